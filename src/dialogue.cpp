@@ -1,0 +1,69 @@
+#include "dialogue.h"
+
+#include "compare_words.h"
+#include "console.h"
+#include "text_io.h"
+
+#include <cstdint>
+
+namespace {
+
+// A word buffer holds at most 19 bytes and the terminating zero.
+constexpr int word_buffer_size = 20;
+
+// The screen texts are Latin-1 bytes: 0xF6 is o umlaut, 0xFC is u umlaut.
+// A hex escape runs on through hex digits, hence the split literals.
+constexpr char title[] = "Stringvergleichsprogramm (mit Pointer (-Korvuna))\n";
+constexpr char underline[] = "-------------------------------------------------\n";
+constexpr char gap[] = "\n\n";
+constexpr char first_prompt[] = "Erstes Wort eingeben: ";
+constexpr char second_prompt[] = "\nZweites Wort eingeben: ";
+constexpr char verdict_first_greater[] = "\nString 1 ist gr\xF6sser (ASCII-Wert des Zeichens)";
+constexpr char verdict_second_greater[] = "\nString 2 ist gr\xF6sser (ASCII-Wert des Zeichens)";
+constexpr char verdict_identical[] = "\nBeide Strings sind identisch";
+constexpr char position_line[] = "\nAb dem %d. Zeichen sind die Strings unterschiedlich";
+constexpr char closing_prompt[] = "\n\nZum beenden Return dr\xFC"
+                                  "cken...";
+
+} // namespace
+
+int run_dialogue()
+{
+    char first_word[word_buffer_size] = {};
+    char second_word[word_buffer_size] = {};
+    std::int32_t position = 0;
+    text_input input;
+    text_output output;
+    open_text_input(&input);
+    open_text_output(&output);
+
+    clear_console();
+    write_text(&output, title);
+    write_text(&output, underline);
+    write_text(&output, gap);
+
+    write_text(&output, first_prompt);
+    read_word(&input, first_word, word_buffer_size);
+    write_text(&output, second_prompt);
+    read_word(&input, second_word, word_buffer_size);
+
+    const int result = compare_words(first_word, second_word, &position);
+    if (result == first_word_greater)
+        write_text(&output, verdict_first_greater);
+    if (result == second_word_greater)
+        write_text(&output, verdict_second_greater);
+    if (result == words_identical)
+        write_text(&output, verdict_identical);
+    if (result != words_identical)
+        write_format(&output, position_line, position);
+
+    write_text(&output, closing_prompt);
+    // The first read takes what is left of the second word's line, normally
+    // just its line end; the second waits for Return. The first word is no
+    // longer needed, so its buffer takes the lines.
+    read_line(&input, first_word, word_buffer_size);
+    read_line(&input, first_word, word_buffer_size);
+
+    flush_output(&output);
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "dialogue.h"
+
+// Arguments are accepted and ignored.
+int main()
+{
+    return run_dialogue();
+}
