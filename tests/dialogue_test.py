@@ -1,0 +1,138 @@
+"""The real program through real pipes and files: byte-exact standard output,
+nothing on standard error, exit status 0.
+
+Usage: dialogue_test.py PROGRAM
+"""
+
+import fcntl
+import os
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+from transcript import transcript
+
+PROGRAM = None
+
+# Standard input, and the verdict and position the run must report.
+CASES = [
+    ("identical words", b"Haus\nHaus\n\n", 3, None),
+    ("first word greater", b"Haus\nHand\n\n", 1, 3),
+    ("second word greater", b"Hand\nHaus\n\n", 2, 3),
+    ("first characters differ", b"Bahn\nAuto\n\n", 1, 1),
+    ("small letters above capitals", b"apfel\nBirne\n\n", 1, 1),
+    ("umlaut below the terminator", b"a\xf6\na\n\n", 2, 2),
+    ("two words on one line", b"Haus Hand\n\n", 1, 3),
+    ("text behind the second word", b"Haus\nHand und mehr\n\n", 1, 3),
+    ("white space and empty lines before words", b"\n \t\n  Haus\n\n\tHand\n\n", 1, 3),
+    ("CR LF line ends", b"Haus\r\nHand\r\n\r\n", 1, 3),
+    ("a lone CR inside a word", b"ab\rcd\nabcd\n\n", 3, None),
+    ("empty input", b"", 3, None),
+    ("Ctrl-Z before the first word", b"\x1aHaus\nHand\n\n", 3, None),
+    ("input ends after the first word", b"Haus", 1, 1),
+    ("input ends after a first word beginning with 0xF6", b"\xf6l\n", 2, 1),
+    ("Ctrl-Z after the first word", b"Haus\n\x1aHand\n\n", 1, 1),
+    ("no final Return: input ends", b"Haus\nHand\n", 1, 3),
+    ("19 bytes are held whole", b"x" * 18 + b"b\n" + b"x" * 18 + b"a\n\n", 1, 19),
+    ("long words keep their first 19 bytes", b"x" * 25 + b"a\n" + b"x" * 19 + b"b\n\n", 3, None),
+    ("a long first word does not spill into the second", b"x" * 40 + b"\ny\n\n", 2, 1),
+    ("a long closing line", b"Haus\nHand " + b"z" * 100 + b"\n" + b"w" * 100 + b"\n", 1, 3),
+]
+
+
+def run(stdin_bytes, arguments=(), env=None, via_files=False):
+    """Runs the program once; returns (exit status, stdout bytes, stderr bytes)."""
+    command = [PROGRAM, *arguments]
+    if not via_files:
+        done = subprocess.run(command, input=stdin_bytes, capture_output=True, env=env, timeout=30)
+        return done.returncode, done.stdout, done.stderr
+    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
+            tempfile.TemporaryFile() as stderr:
+        stdin.write(stdin_bytes)
+        stdin.seek(0)
+        status = subprocess.run(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
+                                timeout=30).returncode
+        stdout.seek(0)
+        stderr.seek(0)
+        return status, stdout.read(), stderr.read()
+
+
+def bytes_waiting(pipe_end):
+    return struct.unpack("i", fcntl.ioctl(pipe_end, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def wait_until_blocked_reading(process, stdin):
+    """Waits until the process sleeps with its input pipe drained: waiting in a read."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        with open(f"/proc/{process.pid}/stat") as stat:
+            state = stat.read().rsplit(")", 1)[1].split()[0]
+        if state == "S" and bytes_waiting(stdin) == 0:
+            return
+        time.sleep(0.01)
+    raise AssertionError("the program never waited for input")
+
+
+class TranscriptTest(unittest.TestCase):
+    def test_table_through_pipes_and_files(self):
+        for name, stdin_bytes, result, position in CASES:
+            for via_files in (False, True):
+                with self.subTest(name, via_files=via_files):
+                    status, stdout, stderr = run(stdin_bytes, via_files=via_files)
+                    self.assertEqual(stdout, transcript(result, position))
+                    self.assertEqual(stderr, b"")
+                    self.assertEqual(status, 0)
+
+    def test_arguments_and_an_empty_environment_change_nothing(self):
+        status, stdout, stderr = run(b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env={})
+        self.assertEqual((status, stdout, stderr), (0, transcript(1, 3), b""))
+
+    def test_megabytes_of_white_space_and_a_megabyte_word(self):
+        stdin_bytes = b" \n\t" * 1_000_000 + b"Haus " + b"a" * 3_000_000 + b"\n\n"
+        status, stdout, stderr = run(stdin_bytes)
+        self.assertEqual((status, stdout, stderr), (0, transcript(2, 1), b""))
+
+
+class HeldInputTest(unittest.TestCase):
+    """Standard input is a pipe the test keeps open, so the program has to wait."""
+
+    def start(self):
+        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(process.stderr.close)
+        self.addCleanup(process.stdout.close)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.addCleanup(process.wait)
+        process.stdin.write(b"Haus\nHand\n")
+        process.stdin.flush()
+        wait_until_blocked_reading(process, process.stdin)
+        # A redirected standard output is written at the end only.
+        self.assertEqual(bytes_waiting(process.stdout), 0)
+        return process
+
+    def test_waits_for_the_final_return(self):
+        process = self.start()
+        process.stdin.write(b"\n")
+        process.stdin.flush()
+        self.assertEqual(process.wait(timeout=30), 0)
+        self.assertEqual(process.stdout.read(), transcript(1, 3))
+        self.assertEqual(process.stderr.read(), b"")
+        process.stdin.close()
+
+    def test_sigint_while_waiting_kills_it_and_the_held_output_is_lost(self):
+        process = self.start()
+        process.send_signal(signal.SIGINT)
+        self.assertEqual(process.wait(timeout=30), -signal.SIGINT)
+        self.assertEqual(process.stdout.read(), b"")
+        self.assertEqual(process.stderr.read(), b"")
+        process.stdin.close()
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

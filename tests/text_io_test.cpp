@@ -1,0 +1,248 @@
+#include "text_io.h"
+
+#include "memory_console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int word_size = 20;
+constexpr char untouched = '#';
+
+// One read of a word ('w') or a line ('l'), and what it must store:
+// std::nullopt when it must store nothing at all.
+struct expected_read {
+    char kind;
+    std::optional<std::string> stored;
+};
+
+struct reading_case {
+    const char* why;
+    std::vector<std::string> raw_reads;
+    std::vector<expected_read> reads;
+};
+
+std::string bytes(const char* text, size_t size)
+{
+    return std::string(text, size);
+}
+
+const reading_case reading_cases[] = {
+    // Words
+    {"two words on one line", {"Haus Hand\n"}, {{'w', "Haus"}, {'w', "Hand"}}},
+    {"leading white space across lines", {" \t\n\n  \v\fHaus\n"}, {{'w', "Haus"}}},
+    {"each white-space byte ends a word",
+     {"a\tb\nc\vd\fe f"},
+     {{'w', "a"}, {'w', "b"}, {'w', "c"}, {'w', "d"}, {'w', "e"}, {'w', "f"}}},
+    {"bytes 0x80-0xFF, NBSP and NEL included, are word bytes", {"\xF6\xFC\xA0\x85 x"}, {{'w', "\xF6\xFC\xA0\x85"}}},
+    {"a lone carriage return neither splits a word nor ends it", {"ab\rcd\r \r\rx"}, {{'w', "abcd"}, {'w', "x"}}},
+    {"CR LF line ends", {"Haus\r\nHand\r\n"}, {{'w', "Haus"}, {'w', "Hand"}, {'l', ""}}},
+    {"a zero byte after the first byte ends the word and stays unread",
+     {bytes("ab\0cd e", 7)},
+     {{'w', "ab"}, {'w', bytes("\0cd", 3)}, {'w', "e"}}},
+    {"a zero byte first is a word byte", {bytes("\0\0x", 3)}, {{'w', bytes("\0", 1)}, {'w', bytes("\0x", 2)}}},
+    {"19 bytes are held whole", {"abcdefghijklmnopqrs t"}, {{'w', "abcdefghijklmnopqrs"}, {'w', "t"}}},
+    {"of 20 bytes the first 19 are kept", {"abcdefghijklmnopqrst u"}, {{'w', "abcdefghijklmnopqrs"}, {'w', "u"}}},
+    {"the rest of a long word is dropped, not taken as the next word",
+     {std::string(1000, 'x') + " next"},
+     {{'w', std::string(19, 'x')}, {'w', "next"}}},
+    {"a word longer than a raw read's chunk",
+     {std::string(200000, 'y') + "\tz"},
+     {{'w', std::string(19, 'y')}, {'w', "z"}}},
+    {"the white space ending a long word stays unread",
+     {std::string(30, 'x') + "\nrest\n"},
+     {{'w', std::string(19, 'x')}, {'l', ""}, {'l', "rest"}}},
+    {"words split across raw reads", {"Ha", "us", " ", "\n", "Hand"}, {{'w', "Haus"}, {'w', "Hand"}}},
+    {"end of input before a word stores nothing", {}, {{'w', std::nullopt}, {'w', std::nullopt}}},
+    {"white space then end of input stores nothing", {" \n\t\n"}, {{'w', std::nullopt}}},
+    {"end of input after word bytes keeps them", {"Haus"}, {{'w', "Haus"}, {'w', std::nullopt}}},
+    {"Ctrl-Z first: the input has ended", {"\x1AHaus\n"}, {{'w', std::nullopt}, {'w', std::nullopt}}},
+    {"bytes before a Ctrl-Z still count", {"Haus\x1AHand\n"}, {{'w', "Haus"}, {'w', std::nullopt}}},
+    {"after a Ctrl-Z nothing more is read", {"Haus \x1A", "Hand\n"}, {{'w', "Haus"}, {'w', std::nullopt}}},
+    {"a console delivering nothing ends only that read", {"", "Hand\n"}, {{'w', std::nullopt}, {'w', "Hand"}}},
+    {"a console delivering nothing after white space", {"\n", "", "Haus\n"}, {{'w', std::nullopt}, {'w', "Haus"}}},
+    {"a console delivering nothing ends a word", {"Ha", "", "nd\n"}, {{'w', "Ha"}, {'w', "nd"}}},
+    // Lines
+    {"a line read after a word takes the rest of its line",
+     {"Hand rest of it\nmore\n"},
+     {{'w', "Hand"}, {'l', " rest of it"}, {'l', "more"}}},
+    {"a waiting line end makes a line read return at once", {"Hand\n\n"}, {{'w', "Hand"}, {'l', ""}, {'l', ""}}},
+    {"of a long line the first 19 bytes are kept and the rest dropped",
+     {std::string(30, 'x') + "\nnext\n"},
+     {{'l', std::string(19, 'x')}, {'l', "next"}}},
+    {"a line longer than a raw read's chunk",
+     {std::string(100000, 'x') + "\nnext\n"},
+     {{'l', std::string(19, 'x')}, {'l', "next"}}},
+    {"a line split across raw reads", {"ab", "c", "d\ne\n"}, {{'l', "abcd"}, {'l', "e"}}},
+    {"a line without line end at the end of input", {"abc"}, {{'l', "abc"}, {'l', std::nullopt}}},
+    {"end of input before a line stores nothing", {}, {{'l', std::nullopt}}},
+    {"carriage returns are removed from lines", {"a\rb\r\n"}, {{'l', "ab"}}},
+    {"zero bytes are line bytes", {bytes("a\0b\n", 4)}, {{'l', bytes("a\0b", 3)}}},
+    {"a console delivering nothing ends only that line read", {"", "x\n"}, {{'l', std::nullopt}, {'l', "x"}}},
+    {"a Ctrl-Z ends a line read", {"ab\x1A" "cd\n"}, {{'l', "ab"}, {'l', std::nullopt}}},
+};
+
+TEST(TextInput, TableOfReads)
+{
+    for (const reading_case& row : reading_cases) {
+        SCOPED_TRACE(row.why);
+        reset_memory_console(row.raw_reads, false);
+        static text_input input;
+        open_text_input(&input);
+        for (size_t index = 0; index < row.reads.size(); ++index) {
+            const expected_read& expected = row.reads[index];
+            SCOPED_TRACE(testing::Message() << "read " << index + 1);
+            // Guard bytes on both sides show any byte written outside the buffer.
+            char guarded[word_size * 3];
+            std::memset(guarded, untouched, sizeof guarded);
+            char* const buffer = guarded + word_size;
+            if (expected.kind == 'w')
+                read_word(&input, buffer, word_size);
+            else
+                read_line(&input, buffer, word_size);
+
+            std::string written;
+            for (const char byte : guarded)
+                written += byte;
+            std::string wanted(sizeof guarded, untouched);
+            if (expected.stored)
+                wanted.replace(word_size, expected.stored->size() + 1, *expected.stored + '\0');
+            EXPECT_EQ(written, wanted);
+        }
+    }
+}
+
+TEST(TextInput, AfterTheEndNoMoreRawReadsAreMade)
+{
+    reset_memory_console({"Haus\n"}, false);
+    static text_input input;
+    open_text_input(&input);
+    char word[word_size];
+    for (int read = 0; read < 4; ++read)
+        read_word(&input, word, word_size);
+    read_line(&input, word, word_size);
+    EXPECT_EQ(memory_raw_reads_made(), 2); // the bytes, then the end
+}
+
+TEST(TextInput, CarriageReturnsAloneAreNoInput)
+{
+    // A raw read of nothing but CRs delivers no text, so the read goes on.
+    reset_memory_console({"\r\r\r", "Haus\n"}, true);
+    static text_input input;
+    open_text_input(&input);
+    char word[word_size] = {};
+    read_word(&input, word, word_size);
+    EXPECT_STREQ(word, "Haus");
+}
+
+TEST(TextOutput, LineEndsBecomeCrLfAndEveryOtherByteIsUnchanged)
+{
+    std::string every_byte;
+    std::string expected;
+    for (int value = 1; value < 256; ++value) {
+        every_byte += static_cast<char>(value);
+        expected += value == '\n' ? std::string("\r\n") : std::string(1, static_cast<char>(value));
+    }
+    reset_memory_console({}, false);
+    text_output output;
+    open_text_output(&output);
+    write_text(&output, every_byte);
+    write_text(&output, "\n\nend\n");
+    flush_output(&output);
+    EXPECT_EQ(memory_output(), expected + "\r\n\r\nend\r\n");
+}
+
+TEST(TextOutput, AConsoleGetsEachTextAtOnce)
+{
+    reset_memory_console({}, true);
+    text_output output;
+    open_text_output(&output);
+    write_text(&output, "Erstes Wort eingeben: ");
+    EXPECT_EQ(memory_writes(), std::vector<std::string>{"Erstes Wort eingeben: "});
+    write_format(&output, "\nAb dem %d. Zeichen", 3);
+    EXPECT_EQ(memory_writes(), (std::vector<std::string>{"Erstes Wort eingeben: ", "\r\nAb dem 3. Zeichen"}));
+    flush_output(&output);
+    EXPECT_EQ(memory_writes().size(), 2U);
+}
+
+TEST(TextOutput, ElsewhereTextsAreGatheredUntilTheEnd)
+{
+    reset_memory_console({}, false);
+    text_output output;
+    open_text_output(&output);
+    write_text(&output, "Erstes Wort eingeben: ");
+    write_text(&output, "\nZweites Wort eingeben: ");
+    EXPECT_TRUE(memory_writes().empty());
+    flush_output(&output);
+    EXPECT_EQ(memory_writes(), std::vector<std::string>{"Erstes Wort eingeben: \r\nZweites Wort eingeben: "});
+}
+
+// The buffer holds 512 bytes of output, line ends counted as two bytes; it is
+// written out when the next text no longer fits.
+TEST(TextOutput, TheBufferIsWrittenWhenATextNoLongerFits)
+{
+    const std::string first(500, 'a');
+    struct buffering_case {
+        const char* why;
+        std::string second;
+        std::vector<size_t> write_sizes;
+    };
+    const buffering_case cases[] = {
+        {"fills the buffer exactly", std::string(6, '\n'), {512}},
+        {"one byte too many", std::string(6, '\n') + "b", {500, 13}},
+        {"a widened line end too many", std::string(7, '\n'), {500, 14}},
+        {"a text larger than the buffer", std::string(1200, 'c'), {500, 512, 512, 176}},
+    };
+    for (const buffering_case& row : cases) {
+        SCOPED_TRACE(row.why);
+        reset_memory_console({}, false);
+        text_output output;
+        open_text_output(&output);
+        write_text(&output, first);
+        write_text(&output, row.second);
+        flush_output(&output);
+        std::vector<size_t> sizes;
+        for (const std::string& write : memory_writes())
+            sizes.push_back(write.size());
+        EXPECT_EQ(sizes, row.write_sizes);
+    }
+}
+
+TEST(TextOutput, FormatPutsThePositionInPlainDigits)
+{
+    const struct {
+        const char* format;
+        std::int32_t number;
+        const char* written;
+    } cases[] = {
+        {"Ab dem %d. Zeichen", 1, "Ab dem 1. Zeichen"},
+        {"Ab dem %d. Zeichen", 20, "Ab dem 20. Zeichen"},
+        {"%d", 2147483647, "2147483647"},
+        {"\n%d\n", 7, "\r\n7\r\n"},
+        {"no directive", 5, "no directive"},
+    };
+    for (const auto& row : cases) {
+        reset_memory_console({}, false);
+        text_output output;
+        open_text_output(&output);
+        write_format(&output, row.format, row.number);
+        flush_output(&output);
+        EXPECT_EQ(memory_output(), row.written);
+    }
+}
+
+TEST(TextOutput, FlushingNothingWritesNothing)
+{
+    reset_memory_console({}, false);
+    text_output output;
+    open_text_output(&output);
+    flush_output(&output);
+    EXPECT_TRUE(memory_writes().empty());
+}
+
+} // namespace
