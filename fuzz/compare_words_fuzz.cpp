@@ -1,0 +1,48 @@
+// compare_words on any two zero-terminated words of up to 19 bytes against
+// the oracle; neither word may change. The first byte chooses where the
+// fuzzer's bytes split into the two words.
+
+#include "compare_words.h"
+#include "reference.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr size_t longest_word = 19;
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const char* const bytes = reinterpret_cast<const char*>(data) + 1;
+    const size_t available = size - 1;
+    const size_t first_length = std::min(static_cast<size_t>(data[0] % (longest_word + 1)), available);
+    const size_t second_length = std::min(available - first_length, longest_word);
+
+    // Exactly sized, so the sanitizer sees any read past a terminator.
+    std::string first(bytes, first_length);
+    std::string second(bytes + first_length, second_length);
+    const std::string first_before = first;
+    const std::string second_before = second;
+
+    std::int32_t position = -1;
+    const int result = compare_words(first.c_str(), second.c_str(), &position);
+
+    const reference::verdict expected = reference::compare(first.c_str(), second.c_str());
+    check(result == expected.result && position == expected.position);
+    check(first == first_before && second == second_before);
+    return 0;
+}

@@ -1,0 +1,75 @@
+// Runs the whole dialogue on the fuzzer's bytes as standard input, with the
+// platform swapped for memory, and checks the transcript against the oracle.
+//
+// The first byte chooses the setting: bit 0 makes standard output a console;
+// the other bits, when not zero, cut the input into raw reads of that many
+// bytes.
+
+#include "dialogue.h"
+#include "memory_console.h"
+#include "reference.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string expected_transcript(const reference::verdict& verdict)
+{
+    std::string text = "Stringvergleichsprogramm (mit Pointer (-Korvuna))\n" + std::string(49, '-') +
+                       "\n\n\nErstes Wort eingeben: \nZweites Wort eingeben: ";
+    if (verdict.result == 1)
+        text += "\nString 1 ist gr\xF6sser (ASCII-Wert des Zeichens)";
+    if (verdict.result == 2)
+        text += "\nString 2 ist gr\xF6sser (ASCII-Wert des Zeichens)";
+    if (verdict.result == 3)
+        text += "\nBeide Strings sind identisch";
+    if (verdict.result != 3)
+        text += "\nAb dem " + std::to_string(verdict.position) + ". Zeichen sind die Strings unterschiedlich";
+    text += "\n\nZum beenden Return dr\xFC"
+            "cken...";
+
+    std::string with_crlf;
+    for (const char byte : text)
+        with_crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return with_crlf;
+}
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const bool output_to_console = (data[0] & 1) != 0;
+    const size_t read_size = data[0] >> 1;
+    const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    std::vector<std::string> raw_reads;
+    for (size_t at = 0; at < input.size(); at += read_size != 0 ? read_size : input.size())
+        raw_reads.push_back(input.substr(at, read_size != 0 ? read_size : std::string::npos));
+    reset_memory_console(raw_reads, output_to_console);
+
+    check(run_dialogue() == 0);
+
+    const auto [first_word, second_word] = reference::read_two_words(reference::as_text(input));
+    const reference::verdict verdict = reference::compare(first_word, second_word);
+    check(memory_output() == expected_transcript(verdict));
+    check(memory_clears() == 1 && memory_writes_before_first_clear() == 0);
+    // A console gets each text in a write of its own; anything else gets the
+    // whole dialogue in one.
+    const size_t texts = verdict.result == 3 ? 7 : 8;
+    check(memory_writes().size() == (output_to_console ? texts : 1));
+
+    // Free what the run allocated, so libFuzzer's leak check has no cause to run.
+    reset_memory_console({}, false);
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// A plain model of what the program must do, written apart from it, as the
+// fuzz targets' oracle: the reading rules in text mode and the comparison.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace reference {
+
+struct verdict {
+    int result; // 1: first word greater, 2: second word greater, 3: identical
+    std::int32_t position;
+};
+
+inline bool is_white_space(char byte)
+{
+    return byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' || byte == ' ';
+}
+
+// Raw standard input as text: cut at the first Ctrl-Z, without carriage returns.
+inline std::string as_text(const std::string& raw)
+{
+    std::string text;
+    for (const char byte : raw) {
+        if (byte == '\x1A')
+            break;
+        if (byte != '\r')
+            text += byte;
+    }
+    return text;
+}
+
+// The two words the dialogue reads from text, each as the zero-terminated
+// string a word buffer then holds.
+inline std::pair<std::string, std::string> read_two_words(const std::string& text)
+{
+    size_t at = 0;
+    auto read_word = [&]() {
+        while (at < text.size() && is_white_space(text[at]))
+            ++at;
+        if (at == text.size())
+            return std::string();
+        std::string word(1, text[at++]);
+        while (at < text.size() && text[at] != '\0' && !is_white_space(text[at]))
+            word += text[at++];
+        word.resize(std::min<size_t>(word.size(), 19));
+        return std::string(word.c_str()); // what stands before a zero byte
+    };
+    std::string first = read_word();
+    std::string second = read_word();
+    return {first, second};
+}
+
+inline verdict compare(const std::string& first, const std::string& second)
+{
+    for (size_t index = 0;; ++index) {
+        const int first_value = index < first.size() ? static_cast<std::int8_t>(first[index]) : 0;
+        const int second_value = index < second.size() ? static_cast<std::int8_t>(second[index]) : 0;
+        const auto position = static_cast<std::int32_t>(index + 1);
+        if (first_value != second_value)
+            return {first_value > second_value ? 1 : 2, position};
+        if (first_value == 0)
+            return {3, position};
+    }
+}
+
+} // namespace reference
