@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     std::int32_t position = -1;
     const int result = compare_words(first.c_str(), second.c_str(), &position);
 
-    const reference::verdict expected = reference::compare(first.c_str(), second.c_str());
+    const reference::verdict expected =
+        reference::compare(reference::before_zero(first), reference::before_zero(second));
     check(result == expected.result && position == expected.position);
     check(first == first_before && second == second_before);
     return 0;

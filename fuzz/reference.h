@@ -20,6 +20,12 @@ inline bool is_white_space(char byte)
     return byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' || byte == ' ';
 }
 
+// What a zero-terminated string holding bytes shows: the part before a zero byte.
+inline std::string before_zero(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.find('\0'));
+}
+
 // Raw standard input as text: cut at the first Ctrl-Z, without carriage returns.
 inline std::string as_text(const std::string& raw)
 {
@@ -47,7 +53,7 @@ inline std::pair<std::string, std::string> read_two_words(const std::string& tex
         while (at < text.size() && text[at] != '\0' && !is_white_space(text[at]))
             word += text[at++];
         word.resize(std::min<size_t>(word.size(), 19));
-        return std::string(word.c_str()); // what stands before a zero byte
+        return before_zero(word);
     };
     std::string first = read_word();
     std::string second = read_word();

@@ -30,7 +30,7 @@ const comparison_case comparison_cases[] = {
     {"digits rank below capitals", "9", "A", second_word_greater, 1},
     {"0xF6 counts as -10, below the terminator", "a\xF6", "a", second_word_greater, 2},
     {"the terminator is above 0xF6", "a", "a\xF6", first_word_greater, 2},
-    {"0xE4 is below every ASCII letter", "\xE4" "b", "a", second_word_greater, 1},
+    {"0xE4 is below every ASCII letter", std::string("\xE4") + "b", "a", second_word_greater, 1},
     {"0x80-0xFF keep their order among themselves", "\xFF", "\x80", first_word_greater, 1},
     {"0x7F is the greatest byte", "\x7F", "\xFF", first_word_greater, 1},
     {"longest words that fit a word buffer", std::string(19, 'x'), std::string(19, 'x'), words_identical, 20},

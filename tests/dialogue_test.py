@@ -4,17 +4,13 @@ nothing on standard error, exit status 0.
 Usage: dialogue_test.py PROGRAM
 """
 
-import fcntl
 import os
 import signal
-import struct
 import subprocess
 import sys
-import tempfile
-import termios
-import time
 import unittest
 
+from program import bytes_waiting, run, wait_until_blocked_reading
 from transcript import transcript
 
 PROGRAM = None
@@ -45,56 +41,23 @@ CASES = [
 ]
 
 
-def run(stdin_bytes, arguments=(), env=None, via_files=False):
-    """Runs the program once; returns (exit status, stdout bytes, stderr bytes)."""
-    command = [PROGRAM, *arguments]
-    if not via_files:
-        done = subprocess.run(command, input=stdin_bytes, capture_output=True, env=env, timeout=30)
-        return done.returncode, done.stdout, done.stderr
-    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
-            tempfile.TemporaryFile() as stderr:
-        stdin.write(stdin_bytes)
-        stdin.seek(0)
-        status = subprocess.run(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
-                                timeout=30).returncode
-        stdout.seek(0)
-        stderr.seek(0)
-        return status, stdout.read(), stderr.read()
-
-
-def bytes_waiting(pipe_end):
-    return struct.unpack("i", fcntl.ioctl(pipe_end, termios.FIONREAD, b"\0\0\0\0"))[0]
-
-
-def wait_until_blocked_reading(process, stdin):
-    """Waits until the process sleeps with its input pipe drained: waiting in a read."""
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        with open(f"/proc/{process.pid}/stat") as stat:
-            state = stat.read().rsplit(")", 1)[1].split()[0]
-        if state == "S" and bytes_waiting(stdin) == 0:
-            return
-        time.sleep(0.01)
-    raise AssertionError("the program never waited for input")
-
-
 class TranscriptTest(unittest.TestCase):
     def test_table_through_pipes_and_files(self):
         for name, stdin_bytes, result, position in CASES:
             for via_files in (False, True):
                 with self.subTest(name, via_files=via_files):
-                    status, stdout, stderr = run(stdin_bytes, via_files=via_files)
+                    status, stdout, stderr = run(PROGRAM, stdin_bytes, via_files=via_files)
                     self.assertEqual(stdout, transcript(result, position))
                     self.assertEqual(stderr, b"")
                     self.assertEqual(status, 0)
 
     def test_arguments_and_an_empty_environment_change_nothing(self):
-        status, stdout, stderr = run(b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env={})
+        status, stdout, stderr = run(PROGRAM, b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env={})
         self.assertEqual((status, stdout, stderr), (0, transcript(1, 3), b""))
 
     def test_megabytes_of_white_space_and_a_megabyte_word(self):
         stdin_bytes = b" \n\t" * 1_000_000 + b"Haus " + b"a" * 3_000_000 + b"\n\n"
-        status, stdout, stderr = run(stdin_bytes)
+        status, stdout, stderr = run(PROGRAM, stdin_bytes)
         self.assertEqual((status, stdout, stderr), (0, transcript(2, 1), b""))
 
 

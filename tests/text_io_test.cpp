@@ -84,7 +84,7 @@ const reading_case reading_cases[] = {
     {"carriage returns are removed from lines", {"a\rb\r\n"}, {{'l', "ab"}}},
     {"zero bytes are line bytes", {bytes("a\0b\n", 4)}, {{'l', bytes("a\0b", 3)}}},
     {"a console delivering nothing ends only that line read", {"", "x\n"}, {{'l', std::nullopt}, {'l', "x"}}},
-    {"a Ctrl-Z ends a line read", {"ab\x1A" "cd\n"}, {{'l', "ab"}, {'l', std::nullopt}}},
+    {"a Ctrl-Z ends a line read", {std::string("ab\x1A") + "cd\n"}, {{'l', "ab"}, {'l', std::nullopt}}},
 };
 
 TEST(TextInput, TableOfReads)

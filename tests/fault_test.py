@@ -1,0 +1,140 @@
+"""The real program with hostile standard streams, a hostile terminal and
+hostile input. Whatever happens, it must not crash (other than by the
+system's default action for SIGINT, SIGHUP and a closed output pipe), hang,
+or write to standard error; where output can be written, it is the dialogue.
+
+Usage: fault_test.py PROGRAM
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from program import process_state, run
+from tmux_terminal import Terminal
+from transcript import transcript
+
+PROGRAM = None
+TIMEOUT = 60
+
+
+def run_with(stdin=None, stdout=subprocess.PIPE, input_bytes=None, **options):
+    """Runs the program with the given standard streams; returns (status, stdout, stderr)."""
+    done = subprocess.run([PROGRAM], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, input=input_bytes,
+                          timeout=TIMEOUT, **options)
+    return done.returncode, done.stdout, done.stderr
+
+
+def run_shell(pipeline):
+    """Runs a shell pipeline that feeds "$0", the program."""
+    done = subprocess.run(["sh", "-c", pipeline, PROGRAM], capture_output=True, timeout=TIMEOUT)
+    return done.returncode, done.stdout, done.stderr
+
+
+class StandardInputTest(unittest.TestCase):
+    """An input that has ended or fails leaves both words empty: identical."""
+
+    def test_inputs_that_end_at_once(self):
+        with tempfile.TemporaryDirectory() as folder:
+            rows = [
+                ("closed", lambda: run_shell('exec "$0" <&-')),
+                ("/dev/null", lambda: run_with(stdin=subprocess.DEVNULL)),
+                ("a directory", lambda: run_shell(f'exec "$0" < {folder}')),
+                ("a pipe whose writer exits at once", lambda: run_shell('true | "$0"')),
+            ]
+            for name, start in rows:
+                with self.subTest(name):
+                    self.assertEqual(start(), (0, transcript(3), b""))
+
+    def test_a_pipe_that_delivers_one_byte_at_a_time(self):
+        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        for byte in b"Haus\r\nHand\r\n\r\n":
+            process.stdin.write(bytes([byte]))
+            process.stdin.flush()
+            time.sleep(0.005)
+        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        self.assertEqual((process.returncode, stdout, stderr), (0, transcript(1, 3), b""))
+
+
+class StandardOutputTest(unittest.TestCase):
+    def test_outputs_that_take_nothing(self):
+        rows = [
+            ("closed", lambda: run_shell('printf "Haus\\nHand\\n\\n" | "$0" >&-')),
+            ("/dev/full", lambda: run_shell('printf "Haus\\nHand\\n\\n" | "$0" > /dev/full')),
+        ]
+        for name, start in rows:
+            with self.subTest(name):
+                self.assertEqual(start(), (0, b"", b""))
+
+    def test_a_pipe_whose_reader_has_gone_ends_it_by_sigpipe(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            status, _, stderr = run_with(stdout=write_end, input_bytes=b"Haus\nHand\n\n")
+        finally:
+            os.close(write_end)
+        self.assertEqual((status, stderr), (-signal.SIGPIPE, b""))
+
+
+class TerminalTest(unittest.TestCase):
+    def test_no_controlling_terminal(self):
+        status, stdout, stderr = run_with(input_bytes=b"Haus\nHand\n\n", start_new_session=True)
+        self.assertEqual((status, stdout, stderr), (0, transcript(1, 3), b""))
+
+    def test_the_terminal_hung_up_while_it_waits(self):
+        for name, shell_setup in (("by SIGHUP", ":"), ("with SIGHUP ignored", "trap '' HUP")):
+            with self.subTest(name):
+                terminal = Terminal(self, PROGRAM, shell_setup=shell_setup)
+                terminal.start_program()
+                terminal.wait_for_text("Erstes Wort eingeben:")
+                terminal.wait_until_program_waits()
+                pid = terminal.program_pid()
+                terminal.tmux("kill-pane", "-t", "test")
+                terminal.wait_for("the program to end", lambda: ended(pid))
+
+
+def ended(pid):
+    try:
+        return process_state(pid) == "Z"
+    except OSError:
+        return True
+
+
+class InputTest(unittest.TestCase):
+    def test_gigabytes_of_input(self):
+        rows = [
+            # Two one-byte words of a zero byte each, then a 4 GiB line.
+            ("4 GiB of zero bytes", f'head -c {(4 << 30) + 1} /dev/zero | "$0"', transcript(3)),
+            ("1 GiB of line ends, then two words",
+             f'{{ head -c {1 << 30} /dev/zero | tr "\\0" "\\n"; echo Haus Hand; }} | "$0"', transcript(1, 3)),
+        ]
+        for name, pipeline, expected in rows:
+            with self.subTest(name):
+                self.assertEqual(run_shell(pipeline), (0, expected, b""))
+
+    def test_every_byte_value(self):
+        rows = [
+            # 0xFF..0xED are the first word, 0x1F..0x1B the second, and 0x1A ends the input.
+            ("falling", bytes(range(255, -1, -1)), transcript(2, 1)),
+            # 0x21..0x33 are the first word; the second is a zero byte and
+            # 0x01..0x08; 0x1A, moved to the end, ends the input.
+            ("rising from 0x21", bytes([*range(0x21, 256), *range(0, 0x21)]).replace(b"\x1a", b"") + b"\x1a",
+             transcript(1, 1)),
+        ]
+        for name, stdin_bytes, expected in rows:
+            with self.subTest(name):
+                self.assertEqual(run(PROGRAM, stdin_bytes), (0, expected, b""))
+
+    def test_lines_of_megabytes(self):
+        stdin_bytes = b"Haus Hand " + b"x" * 8_000_000 + b"\n" + b"\xf6" * 8_000_000 + b"\n"
+        self.assertEqual(run(PROGRAM, stdin_bytes), (0, transcript(1, 3), b""))
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

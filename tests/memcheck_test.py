@@ -1,0 +1,37 @@
+"""The real program under valgrind's memcheck, on a few inputs that take
+every path: each verdict, long words and lines, and input that ends early.
+
+Usage: memcheck_test.py PROGRAM
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+from transcript import transcript
+
+PROGRAM = None
+
+CASES = [
+    (b"Haus\nHand\n\n", transcript(1, 3)),
+    (b"Haus\nHaus\n\n", transcript(3)),
+    (b"x" * 40 + b"\ny " + b"z" * 100 + b"\n\n", transcript(2, 1)),
+    (b"\xf6l", transcript(2, 1)),
+    (b"", transcript(3)),
+]
+
+
+class MemcheckTest(unittest.TestCase):
+    def test_memcheck_finds_nothing(self):
+        for stdin_bytes, expected in CASES:
+            with self.subTest(stdin_bytes[:20]):
+                # With -q, valgrind writes to standard error only what it finds.
+                done = subprocess.run(["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", PROGRAM],
+                                      input=stdin_bytes, capture_output=True, timeout=120)
+                self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,92 @@
+"""A real terminal for tests: one tmux server of its own on a private socket,
+and one 80x24 pane in it."""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+
+from program import process_state
+
+JUNK = "JUNK-ON-THE-SCREEN"
+
+
+def screen_pattern(line):
+    """A screen line as a pattern. tmux reads the pane as UTF-8, so a Latin-1
+    umlaut may show as a replacement glyph or as nothing at all."""
+    return "".join(".?" if ord(char) > 0x7F else re.escape(char) for char in line)
+
+
+class Terminal:
+    """A pane running a shell script that fills the screen with junk, waits
+    for Return, then runs the program. shell_setup runs in that shell first."""
+
+    def __init__(self, test, program, redirect_to=None, shell_setup=":"):
+        self.folder = tempfile.mkdtemp()
+        test.addCleanup(shutil.rmtree, self.folder)
+        self.socket = f"stringvergleich-test-{os.getpid()}-{id(self)}"
+        self.status_file = os.path.join(self.folder, "status")
+        config = os.path.join(self.folder, "tmux.conf")
+        with open(config, "w") as file:
+            file.write("set -g remain-on-exit on\nset -g history-limit 1000\n")
+        run = shlex.quote(program)
+        if redirect_to:
+            run += " > " + shlex.quote(redirect_to)
+        script = (f"{shell_setup}; i=0; while [ $i -lt 40 ]; do echo {JUNK} $i; i=$((i+1)); done; "
+                  f"printf {JUNK}; read _; {run}; echo $? > {shlex.quote(self.status_file)}")
+        self.tmux("-f", config, "new-session", "-d", "-x", "80", "-y", "24", "-s", "test", "sh", "-c", script)
+        test.addCleanup(lambda: self.tmux("kill-server", check=False))
+
+    def tmux(self, *arguments, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, *arguments], check=check, capture_output=True,
+                              text=True, encoding="latin-1", timeout=30).stdout
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "test", *keys)
+
+    def screen(self):
+        return [line.rstrip() for line in self.tmux("capture-pane", "-p", "-t", "test").split("\n")[:24]]
+
+    def history(self):
+        return self.tmux("capture-pane", "-p", "-S", "-", "-t", "test")
+
+    def cursor(self):
+        x, y = self.tmux("display-message", "-p", "-t", "test", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def wait_for(self, what, condition):
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.02)
+        raise AssertionError(f"timed out waiting for {what}; the screen shows:\n" + "\n".join(self.screen()))
+
+    def wait_for_text(self, text):
+        self.wait_for(repr(text), lambda: any(re.search(screen_pattern(text), line) for line in self.screen()))
+
+    def start_program(self):
+        self.wait_for("the junk", lambda: JUNK in "".join(self.screen()))
+        self.keys("Enter")
+
+    def program_pid(self):
+        shell = self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}").strip()
+        with open(f"/proc/{shell}/task/{shell}/children") as children:
+            return children.read().split()[0]
+
+    def wait_until_program_waits(self):
+        def sleeping():
+            try:
+                return process_state(self.program_pid()) == "S"
+            except (IndexError, OSError):
+                return False
+        self.wait_for("the program to wait for input", sleeping)
+
+    def exit_status(self):
+        self.wait_for("the program to end", lambda: os.path.exists(self.status_file) and
+                      os.path.getsize(self.status_file) > 0)
+        with open(self.status_file) as file:
+            return int(file.read())
