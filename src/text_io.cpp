@@ -2,6 +2,8 @@
 
 #include "console.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
@@ -12,10 +14,48 @@ constexpr char carriage_return = '\r';
 constexpr char line_end = '\n';
 constexpr char end_of_input_mark = '\x1A'; // Ctrl-Z
 
-bool is_white_space(char byte)
+constexpr bool is_white_space(char byte)
 {
     // Tab, line feed, vertical tab, form feed, carriage return, blank.
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// Membership of each byte value in a class of bytes, looked up by the byte.
+using byte_class = std::array<bool, 256>;
+
+template <typename Predicate> constexpr byte_class make_byte_class(Predicate is_member)
+{
+    byte_class members{};
+    for (int value = 0; value < 256; ++value)
+        members[static_cast<size_t>(value)] = is_member(static_cast<char>(value));
+    return members;
+}
+
+constexpr byte_class white_space = make_byte_class(is_white_space);
+// After its first byte, a word runs on up to white space or a zero byte.
+constexpr byte_class word_bytes = make_byte_class([](char byte) { return byte != '\0' && !is_white_space(byte); });
+
+bool is_member(const byte_class& members, char byte)
+{
+    return members[static_cast<unsigned char>(byte)];
+}
+
+// Returns the first byte from `from` on that is not a member, or end. Runs
+// of gigabytes pass through here, so it tests eight bytes a step.
+const char* skip_members(const char* from, const char* end, const byte_class& members)
+{
+    constexpr int step = 8;
+    while (end - from >= step) {
+        bool all_members = true;
+        for (int offset = 0; offset < step; ++offset)
+            all_members &= is_member(members, from[offset]);
+        if (!all_members)
+            break;
+        from += step;
+    }
+    while (from != end && is_member(members, *from))
+        ++from;
+    return from;
 }
 
 // Removes every carriage return from bytes; returns how many bytes are left.
@@ -59,12 +99,9 @@ bool has_unread_byte(text_input* input)
 }
 
 // Bytes that a text takes once its line ends are widened to CR LF.
-int text_size(std::string_view text)
+size_t text_size(std::string_view text)
 {
-    int size = 0;
-    for (const char byte : text)
-        size += byte == line_end ? 2 : 1;
-    return size;
+    return text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), line_end));
 }
 
 void write_pending(text_output* output)
@@ -74,11 +111,32 @@ void write_pending(text_output* output)
     output->pending_count = 0;
 }
 
-void put_byte(text_output* output, char byte)
+// Appends bytes as they are, writing the buffer out whenever it is full.
+void append_bytes(text_output* output, const char* bytes, size_t count)
 {
-    if (output->pending_count == output_buffer_size)
-        write_pending(output);
-    output->pending[output->pending_count++] = byte;
+    while (count > 0) {
+        if (output->pending_count == output_buffer_size)
+            write_pending(output);
+        const auto room = static_cast<size_t>(output_buffer_size - output->pending_count);
+        const size_t taken = std::min(count, room);
+        std::memcpy(output->pending + output->pending_count, bytes, taken);
+        output->pending_count += static_cast<int>(taken);
+        bytes += taken;
+        count -= taken;
+    }
+}
+
+// Appends text with every line end widened to CR LF.
+void append_text(text_output* output, std::string_view text)
+{
+    for (;;) {
+        const size_t line_end_at = text.find(line_end);
+        append_bytes(output, text.data(), line_end_at < text.size() ? line_end_at : text.size());
+        if (line_end_at == std::string_view::npos)
+            return;
+        append_bytes(output, "\r\n", 2);
+        text.remove_prefix(line_end_at + 1);
+    }
 }
 
 // Writes the pieces as one text: on a console in a single write, elsewhere
@@ -86,19 +144,14 @@ void put_byte(text_output* output, char byte)
 void write_pieces(text_output* output, std::initializer_list<std::string_view> pieces)
 {
     if (!output->to_console) {
-        int size = 0;
+        size_t size = 0;
         for (const std::string_view piece : pieces)
             size += text_size(piece);
-        if (output->pending_count + size > output_buffer_size)
+        if (static_cast<size_t>(output->pending_count) + size > output_buffer_size)
             write_pending(output);
     }
-    for (const std::string_view piece : pieces) {
-        for (const char byte : piece) {
-            if (byte == line_end)
-                put_byte(output, carriage_return);
-            put_byte(output, byte);
-        }
-    }
+    for (const std::string_view piece : pieces)
+        append_text(output, piece);
     if (output->to_console)
         write_pending(output);
 }
@@ -123,8 +176,8 @@ void read_word(text_input* input, char* word, int word_size)
     for (;;) {
         if (!has_unread_byte(input))
             return;
-        while (input->next != input->end && is_white_space(input->chunk[input->next]))
-            ++input->next;
+        const char* const word_start = skip_members(input->chunk + input->next, input->chunk + input->end, white_space);
+        input->next = static_cast<int>(word_start - input->chunk);
         if (input->next != input->end)
             break;
     }
@@ -135,14 +188,14 @@ void read_word(text_input* input, char* word, int word_size)
     // a zero byte ends the word just as white space does.
     word[length++] = input->chunk[input->next++];
     while (has_unread_byte(input)) {
-        const char* byte = input->chunk + input->next;
+        const char* const start = input->chunk + input->next;
         const char* const chunk_end = input->chunk + input->end;
-        for (; byte != chunk_end && *byte != '\0' && !is_white_space(*byte); ++byte) {
-            if (length < kept_limit)
-                word[length++] = *byte;
-        }
-        input->next = static_cast<int>(byte - input->chunk);
-        if (byte != chunk_end)
+        const char* const word_end = skip_members(start, chunk_end, word_bytes);
+        const int kept = std::min(static_cast<int>(word_end - start), kept_limit - length);
+        std::memcpy(word + length, start, static_cast<size_t>(kept));
+        length += kept;
+        input->next = static_cast<int>(word_end - input->chunk);
+        if (word_end != chunk_end)
             break;
     }
     word[length] = '\0';
@@ -160,7 +213,7 @@ void read_line(text_input* input, char* line, int line_size)
         const void* found = std::memchr(start, line_end, static_cast<size_t>(available));
         const int before_line_end =
             found != nullptr ? static_cast<int>(static_cast<const char*>(found) - start) : available;
-        const int kept = before_line_end < kept_limit - length ? before_line_end : kept_limit - length;
+        const int kept = std::min(before_line_end, kept_limit - length);
         std::memcpy(line + length, start, static_cast<size_t>(kept));
         length += kept;
         input->next += before_line_end;

@@ -12,7 +12,7 @@
 // 512-byte buffer, written out when a text no longer fits and by flush_output,
 // never before a read.
 
-inline constexpr int input_chunk_size = 64 * 1024;
+inline constexpr int input_chunk_size = 32 * 1024;
 inline constexpr int output_buffer_size = 512;
 
 struct text_input {
