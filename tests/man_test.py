@@ -1,0 +1,39 @@
+"""The man pages render without a single warning, with every section.
+
+Usage: man_test.py PAGE...
+"""
+
+import subprocess
+import sys
+import unittest
+
+PAGES = []
+SECTIONS = {
+    "en": ["NAME", "SYNOPSIS", "DESCRIPTION", "COMPARISON", "INPUT", "OUTPUT", "EXIT STATUS", "NOTES"],
+    "de": ["BEZEICHNUNG", "\u00dcBERSICHT", "BESCHREIBUNG", "VERGLEICH", "EINGABE", "AUSGABE", "EXIT-STATUS",
+           "HINWEISE"],
+}
+
+
+class ManTest(unittest.TestCase):
+    def test_pages_render_without_warnings(self):
+        for page in PAGES:
+            with self.subTest(page):
+                done = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+    def test_pages_have_every_section(self):
+        for page in PAGES:
+            with self.subTest(page):
+                text = subprocess.run(["groff", "-man", "-Tutf8", "-P-cbou", page], capture_output=True,
+                                      text=True, check=True).stdout
+                headings = [line for line in text.splitlines() if line and not line[0].isspace()]
+                language = "de" if "/de/" in page else "en"
+                for section in SECTIONS[language]:
+                    self.assertIn(section, headings)
+
+
+if __name__ == "__main__":
+    PAGES = sys.argv[1:]
+    del sys.argv[1:]
+    unittest.main()
