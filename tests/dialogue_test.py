@@ -1,19 +1,19 @@
 """The real program through real pipes and files: byte-exact standard output,
 nothing on standard error, exit status 0.
 
-Usage: dialogue_test.py PROGRAM
+Usage: dialogue_test.py [EMULATOR] PROGRAM
 """
 
-import os
 import signal
 import subprocess
 import sys
 import unittest
 
-from program import bytes_waiting, run, wait_until_blocked_reading
+from program import bytes_waiting, program_from_arguments, run, wait_until_blocked_reading
 from transcript import transcript
 
-PROGRAM = None
+PROGRAM = program_from_arguments(sys.argv[1:])
+EMULATED = len(PROGRAM) > 1
 
 # Standard input, and the verdict and position the run must report.
 CASES = [
@@ -52,7 +52,9 @@ class TranscriptTest(unittest.TestCase):
                     self.assertEqual(status, 0)
 
     def test_arguments_and_an_empty_environment_change_nothing(self):
-        status, stdout, stderr = run(PROGRAM, b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env={})
+        # An emulator needs an environment of its own.
+        env = None if EMULATED else {}
+        status, stdout, stderr = run(PROGRAM, b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env=env)
         self.assertEqual((status, stdout, stderr), (0, transcript(1, 3), b""))
 
     def test_megabytes_of_white_space_and_a_megabyte_word(self):
@@ -65,7 +67,7 @@ class HeldInputTest(unittest.TestCase):
     """Standard input is a pipe the test keeps open, so the program has to wait."""
 
     def start(self):
-        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(process.stderr.close)
         self.addCleanup(process.stdout.close)
@@ -87,6 +89,7 @@ class HeldInputTest(unittest.TestCase):
         self.assertEqual(process.stderr.read(), b"")
         process.stdin.close()
 
+    @unittest.skipIf(EMULATED, "an emulator turns SIGINT into an event of its own")
     def test_sigint_while_waiting_kills_it_and_the_held_output_is_lost(self):
         process = self.start()
         process.send_signal(signal.SIGINT)
@@ -97,5 +100,4 @@ class HeldInputTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    unittest.main(argv=sys.argv[:1])

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unittest
 
-PROGRAM = None
+PROGRAM = os.path.abspath(sys.argv[1])
 
 
 def readelf(option):
@@ -37,5 +37,4 @@ class ElfTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    unittest.main(argv=sys.argv[:1])

@@ -18,7 +18,7 @@ from program import process_state, run
 from tmux_terminal import Terminal
 from transcript import transcript
 
-PROGRAM = None
+PROGRAM = os.path.abspath(sys.argv[1])
 TIMEOUT = 60
 
 
@@ -89,7 +89,7 @@ class TerminalTest(unittest.TestCase):
     def test_the_terminal_hung_up_while_it_waits(self):
         for name, shell_setup in (("by SIGHUP", ":"), ("with SIGHUP ignored", "trap '' HUP")):
             with self.subTest(name):
-                terminal = Terminal(self, PROGRAM, shell_setup=shell_setup)
+                terminal = Terminal(self, [PROGRAM], shell_setup=shell_setup)
                 terminal.start_program()
                 terminal.wait_for_text("Erstes Wort eingeben:")
                 terminal.wait_until_program_waits()
@@ -128,13 +128,12 @@ class InputTest(unittest.TestCase):
         ]
         for name, stdin_bytes, expected in rows:
             with self.subTest(name):
-                self.assertEqual(run(PROGRAM, stdin_bytes), (0, expected, b""))
+                self.assertEqual(run([PROGRAM], stdin_bytes), (0, expected, b""))
 
     def test_lines_of_megabytes(self):
         stdin_bytes = b"Haus Hand " + b"x" * 8_000_000 + b"\n" + b"\xf6" * 8_000_000 + b"\n"
-        self.assertEqual(run(PROGRAM, stdin_bytes), (0, transcript(1, 3), b""))
+        self.assertEqual(run([PROGRAM], stdin_bytes), (0, transcript(1, 3), b""))
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    unittest.main(argv=sys.argv[:1])

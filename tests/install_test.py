@@ -28,7 +28,7 @@ class InstallTest(unittest.TestCase):
         for path in FILES:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
         program = os.path.join(prefix, "bin", "stringvergleich")
-        self.assertEqual(run(program, b"Haus\nHand\n\n"), (0, transcript(1, 3), b""))
+        self.assertEqual(run([program], b"Haus\nHand\n\n"), (0, transcript(1, 3), b""))
 
     def test_cmake_install(self):
         with tempfile.TemporaryDirectory() as stage:

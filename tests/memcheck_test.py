@@ -11,7 +11,7 @@ import unittest
 
 from transcript import transcript
 
-PROGRAM = None
+PROGRAM = os.path.abspath(sys.argv[1])
 
 CASES = [
     (b"Haus\nHand\n\n", transcript(1, 3)),
@@ -33,5 +33,4 @@ class MemcheckTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    unittest.main(argv=sys.argv[:1])

@@ -1,6 +1,7 @@
 """Running the real program in tests."""
 
 import fcntl
+import os
 import struct
 import subprocess
 import tempfile
@@ -8,9 +9,16 @@ import termios
 import time
 
 
+def program_from_arguments(arguments):
+    """The command that starts the program: its path, behind an emulator's when
+    the program was cross-built."""
+    return [os.path.abspath(argument) for argument in arguments]
+
+
 def run(program, stdin_bytes, arguments=(), env=None, via_files=False):
-    """Runs the program once; returns (exit status, stdout bytes, stderr bytes)."""
-    command = [program, *arguments]
+    """Runs the program, a command given as a list, once; returns (exit
+    status, stdout bytes, stderr bytes)."""
+    command = [*program, *arguments]
     if not via_files:
         done = subprocess.run(command, input=stdin_bytes, capture_output=True, env=env, timeout=30)
         return done.returncode, done.stdout, done.stderr

@@ -12,7 +12,7 @@ import unittest
 from tmux_terminal import JUNK, Terminal, screen_pattern
 from transcript import transcript
 
-PROGRAM = None
+PROGRAM = os.path.abspath(sys.argv[1])
 DASHES = "-" * 49
 
 
@@ -24,7 +24,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(screen[len(expected_lines):], [""] * (24 - len(expected_lines)), "the rest is blank")
 
     def test_a_whole_run(self):
-        terminal = Terminal(self, PROGRAM)
+        terminal = Terminal(self, [PROGRAM])
         terminal.start_program()
         terminal.wait_for_text("Erstes Wort eingeben:")
         # The junk is gone, from the scrollback too, and the cursor is behind the prompt.
@@ -61,7 +61,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(terminal.exit_status(), 0)
 
     def test_return_alone_at_a_prompt_does_not_prompt_again(self):
-        terminal = Terminal(self, PROGRAM)
+        terminal = Terminal(self, [PROGRAM])
         terminal.start_program()
         terminal.wait_for_text("Erstes Wort eingeben:")
         terminal.keys("Enter")
@@ -78,7 +78,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(terminal.exit_status(), 0)
 
     def test_ctrl_d_at_the_first_prompt_leaves_the_first_word_empty(self):
-        terminal = Terminal(self, PROGRAM)
+        terminal = Terminal(self, [PROGRAM])
         terminal.start_program()
         terminal.wait_for_text("Erstes Wort eingeben:")
         terminal.keys("C-d")
@@ -102,7 +102,7 @@ class TerminalTest(unittest.TestCase):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
         output = os.path.join(folder, "output")
-        terminal = Terminal(self, PROGRAM, redirect_to=output)
+        terminal = Terminal(self, [PROGRAM], redirect_to=output)
         terminal.start_program()
         terminal.wait_for("the screen to be cleared", lambda: JUNK not in "".join(terminal.screen()))
         self.assertEqual(terminal.cursor(), (0, 0))
@@ -117,5 +117,4 @@ class TerminalTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    unittest.main(argv=sys.argv[:1])

@@ -15,14 +15,17 @@ JUNK = "JUNK-ON-THE-SCREEN"
 
 
 def screen_pattern(line):
-    """A screen line as a pattern. tmux reads the pane as UTF-8, so a Latin-1
-    umlaut may show as a replacement glyph or as nothing at all."""
+    """A screen line as a pattern. The Latin-1 umlauts go out as single bytes:
+    tmux reads a pane as UTF-8 and drops them, and a Windows console shows
+    them as its code page has them (CP437: a division sign and a superscript n)."""
     return "".join(".?" if ord(char) > 0x7F else re.escape(char) for char in line)
 
 
 class Terminal:
     """A pane running a shell script that fills the screen with junk, waits
-    for Return, then runs the program. shell_setup runs in that shell first."""
+    for Return, then runs the program, a command given as a list, with
+    standard output to redirect_to if given. shell_setup runs in that shell
+    first."""
 
     def __init__(self, test, program, redirect_to=None, shell_setup=":"):
         self.folder = tempfile.mkdtemp()
@@ -32,7 +35,7 @@ class Terminal:
         config = os.path.join(self.folder, "tmux.conf")
         with open(config, "w") as file:
             file.write("set -g remain-on-exit on\nset -g history-limit 1000\n")
-        run = shlex.quote(program)
+        run = " ".join(shlex.quote(part) for part in program)
         if redirect_to:
             run += " > " + shlex.quote(redirect_to)
         script = (f"{shell_setup}; i=0; while [ $i -lt 40 ]; do echo {JUNK} $i; i=$((i+1)); done; "
@@ -42,7 +45,7 @@ class Terminal:
 
     def tmux(self, *arguments, check=True):
         return subprocess.run(["tmux", "-L", self.socket, *arguments], check=check, capture_output=True,
-                              text=True, encoding="latin-1", timeout=30).stdout
+                              text=True, encoding="utf-8", errors="replace", timeout=30).stdout
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "test", *keys)

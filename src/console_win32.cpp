@@ -1,0 +1,71 @@
+// The platform layer on Windows consoles. Bytes go in and out through the
+// standard handles as they are: the C runtime's text mode would keep a lone
+// CR, buffer differently and may convert bytes on a console.
+
+#include "console.h"
+
+#include <windows.h>
+
+namespace {
+
+bool is_console(HANDLE handle)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+} // namespace
+
+read_outcome read_input(char* buffer, int capacity, int* count)
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD got = 0;
+    const BOOL read = ReadFile(input, buffer, static_cast<DWORD>(capacity), &got, nullptr);
+    if (read && got > 0) {
+        *count = static_cast<int>(got);
+        return read_outcome::got_bytes;
+    }
+    // A console read can come back empty, as after Ctrl-C, and the user can
+    // go on typing; a file or pipe that delivers nothing has ended.
+    if (read && is_console(input))
+        return read_outcome::got_nothing;
+    return read_outcome::ended;
+}
+
+void write_output(const char* bytes, int count)
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteFile(output, bytes, static_cast<DWORD>(count), &written, nullptr) || written == 0)
+            return;
+        bytes += written;
+        count -= static_cast<int>(written);
+    }
+}
+
+bool output_is_console()
+{
+    return is_console(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+void clear_console()
+{
+    // The process's console itself, wherever standard output goes.
+    const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE)
+        return;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(screen, &info)) {
+        // Nothing has changed the attribute yet: it is the one the console
+        // had when the program started.
+        const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+        const COORD top_left = {0, 0};
+        DWORD done = 0;
+        FillConsoleOutputCharacterA(screen, ' ', cells, top_left, &done);
+        FillConsoleOutputAttribute(screen, info.wAttributes, cells, top_left, &done);
+        SetConsoleCursorPosition(screen, top_left);
+    }
+    CloseHandle(screen);
+}

@@ -1,0 +1,87 @@
+"""The Windows program's console: clearing in a real terminal (tmux, with
+Wine's console on it), on a hidden console whose cells are read back, and
+with no console at all.
+
+Usage: windows_console_test.py EMULATOR PROGRAM PROBE
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from program import program_from_arguments
+from tmux_terminal import JUNK, Terminal, screen_pattern
+from transcript import transcript
+
+EMULATOR, PROGRAM, PROBE = program_from_arguments(sys.argv[1:4])
+DASHES = "-" * 49
+
+
+def windows_path(path):
+    """The path as the Windows program sees it: Wine's drive Z: is the root."""
+    return "Z:" + path.replace("/", "\\")
+
+
+class WindowsConsoleTest(unittest.TestCase):
+    def folder(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        return folder
+
+    def run_probe(self, *arguments):
+        output = os.path.join(self.folder(), "output")
+        done = subprocess.run([EMULATOR, PROBE, *arguments, windows_path(PROGRAM), windows_path(output)],
+                              capture_output=True, timeout=120)
+        with open(output, "rb") as file:
+            written = file.read()
+        with open(output + ".err", "rb") as file:
+            errors = file.read()
+        return done, written, errors
+
+    def test_a_hidden_console_is_blanked_in_the_start_attribute(self):
+        done, written, errors = self.run_probe()
+        self.assertEqual(done.returncode, 0, done.stdout.decode())
+        # Standard input was NUL: both words are empty.
+        self.assertEqual((written, errors), (transcript(3), b""))
+
+    def test_without_a_console_nothing_happens(self):
+        done, written, errors = self.run_probe("--detached")
+        self.assertEqual(done.returncode, 0, done.stdout.decode())
+        self.assertEqual((written, errors), (transcript(3), b""))
+
+    def test_in_a_terminal_the_junk_is_gone_and_the_dialogue_follows(self):
+        terminal = Terminal(self, [EMULATOR, PROGRAM])
+        terminal.start_program()
+        terminal.wait_for_text("Erstes Wort eingeben:")
+        screen = terminal.screen()
+        self.assertNotIn(JUNK, "".join(screen))
+        self.assertEqual(screen[:5], ["Stringvergleichsprogramm (mit Pointer (-Korvuna))", DASHES, "", "",
+                                      "Erstes Wort eingeben:"])
+        self.assertEqual(terminal.cursor(), (22, 4))
+        terminal.keys("Haus", "Enter")
+        terminal.wait_for_text("Zweites Wort eingeben:")
+        terminal.keys("Hand", "Enter")
+        terminal.wait_for_text("Zum beenden Return dr\xfccken...")
+        self.assertRegex(terminal.screen()[8], screen_pattern("String 1 ist gr\xf6sser (ASCII-Wert des Zeichens)"))
+        terminal.keys("Enter")
+        self.assertEqual(terminal.exit_status(), 0)
+
+    def test_in_a_terminal_with_output_redirected(self):
+        # Wine gives the program a console only when standard output or
+        # standard error is the terminal, so standard error stays on it.
+        output = os.path.join(self.folder(), "output")
+        terminal = Terminal(self, [EMULATOR, PROGRAM], redirect_to=output)
+        terminal.start_program()
+        terminal.wait_for("the screen to be cleared", lambda: JUNK not in "".join(terminal.screen()))
+        self.assertEqual(terminal.cursor(), (0, 0))
+        terminal.keys("Haus", "Enter", "Hand", "Enter", "Enter")
+        self.assertEqual(terminal.exit_status(), 0)
+        with open(output, "rb") as file:
+            self.assertEqual(file.read(), transcript(1, 3))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
