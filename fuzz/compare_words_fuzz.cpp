@@ -2,24 +2,18 @@
 // the oracle; neither word may change. The first byte chooses where the
 // fuzzer's bytes split into the two words.
 
+#include "check.h"
 #include "compare_words.h"
 #include "reference.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
 constexpr size_t longest_word = 19;
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 

@@ -5,12 +5,12 @@
 // the other bits, when not zero, cut the input into raw reads of that many
 // bytes.
 
+#include "check.h"
 #include "dialogue.h"
 #include "memory_console.h"
 #include "reference.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,12 +35,6 @@ std::string expected_transcript(const reference::verdict& verdict)
     for (const char byte : text)
         with_crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
     return with_crlf;
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 } // namespace

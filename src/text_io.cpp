@@ -71,6 +71,19 @@ int remove_carriage_returns(char* bytes, int count)
     return static_cast<int>(kept - bytes);
 }
 
+// Turns the count raw bytes that a read put in the chunk into text: they end
+// at a Ctrl-Z, which ends the input for good, and lose their carriage returns.
+void take_as_text(text_input* input, int count)
+{
+    const void* mark = std::memchr(input->chunk, end_of_input_mark, static_cast<size_t>(count));
+    if (mark != nullptr) {
+        count = static_cast<int>(static_cast<const char*>(mark) - input->chunk);
+        input->ended = true;
+    }
+    input->next = 0;
+    input->end = remove_carriage_returns(input->chunk, count);
+}
+
 // Makes at least one unread text byte available. False when the current read
 // has to end instead: the input has ended for good, or a console delivered
 // nothing this time.
@@ -87,13 +100,7 @@ bool has_unread_byte(text_input* input)
             input->ended = true;
             return false;
         }
-        const void* mark = std::memchr(input->chunk, end_of_input_mark, static_cast<size_t>(count));
-        if (mark != nullptr) {
-            count = static_cast<int>(static_cast<const char*>(mark) - input->chunk);
-            input->ended = true;
-        }
-        input->next = 0;
-        input->end = remove_carriage_returns(input->chunk, count);
+        take_as_text(input, count);
     }
     return true;
 }

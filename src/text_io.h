@@ -12,6 +12,8 @@
 // 512-byte buffer, written out when a text no longer fits and by flush_output,
 // never before a read.
 
+// One raw read: enough to keep pace with a pipe, and little enough stack to
+// keep the program's memory near that of an empty one.
 inline constexpr int input_chunk_size = 32 * 1024;
 inline constexpr int output_buffer_size = 512;
 

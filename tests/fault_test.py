@@ -90,8 +90,7 @@ class TerminalTest(unittest.TestCase):
         for name, shell_setup in (("by SIGHUP", ":"), ("with SIGHUP ignored", "trap '' HUP")):
             with self.subTest(name):
                 terminal = Terminal(self, [PROGRAM], shell_setup=shell_setup)
-                terminal.start_program()
-                terminal.wait_for_text("Erstes Wort eingeben:")
+                terminal.start_dialogue()
                 terminal.wait_until_program_waits()
                 pid = terminal.program_pid()
                 terminal.tmux("kill-pane", "-t", "test")

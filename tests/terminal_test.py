@@ -25,8 +25,7 @@ class TerminalTest(unittest.TestCase):
 
     def test_a_whole_run(self):
         terminal = Terminal(self, [PROGRAM])
-        terminal.start_program()
-        terminal.wait_for_text("Erstes Wort eingeben:")
+        terminal.start_dialogue()
         # The junk is gone, from the scrollback too, and the cursor is behind the prompt.
         self.assertScreen(terminal, [
             "Stringvergleichsprogramm (mit Pointer (-Korvuna))", DASHES, "", "", "Erstes Wort eingeben:"])
@@ -62,8 +61,7 @@ class TerminalTest(unittest.TestCase):
 
     def test_return_alone_at_a_prompt_does_not_prompt_again(self):
         terminal = Terminal(self, [PROGRAM])
-        terminal.start_program()
-        terminal.wait_for_text("Erstes Wort eingeben:")
+        terminal.start_dialogue()
         terminal.keys("Enter")
         terminal.keys("  ", "Tab", "Enter")
         terminal.keys("Haus", "Enter")
@@ -79,8 +77,7 @@ class TerminalTest(unittest.TestCase):
 
     def test_ctrl_d_at_the_first_prompt_leaves_the_first_word_empty(self):
         terminal = Terminal(self, [PROGRAM])
-        terminal.start_program()
-        terminal.wait_for_text("Erstes Wort eingeben:")
+        terminal.start_dialogue()
         terminal.keys("C-d")
         terminal.wait_for_text("Zweites Wort eingeben:")
         # The second word read waits for the terminal again.

@@ -75,6 +75,11 @@ class Terminal:
         self.wait_for("the junk", lambda: JUNK in "".join(self.screen()))
         self.keys("Enter")
 
+    def start_dialogue(self):
+        """Starts the program and waits for its first prompt."""
+        self.start_program()
+        self.wait_for_text("Erstes Wort eingeben:")
+
     def program_pid(self):
         shell = self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}").strip()
         with open(f"/proc/{shell}/task/{shell}/children") as children:

@@ -54,8 +54,7 @@ class WindowsConsoleTest(unittest.TestCase):
 
     def test_in_a_terminal_the_junk_is_gone_and_the_dialogue_follows(self):
         terminal = Terminal(self, [EMULATOR, PROGRAM])
-        terminal.start_program()
-        terminal.wait_for_text("Erstes Wort eingeben:")
+        terminal.start_dialogue()
         screen = terminal.screen()
         self.assertNotIn(JUNK, "".join(screen))
         self.assertEqual(screen[:5], ["Stringvergleichsprogramm (mit Pointer (-Korvuna))", DASHES, "", "",

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdlib>
+
+// A property that fails ends the run, so that libFuzzer keeps the input.
+inline void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
