@@ -7,6 +7,7 @@ set -e
 wineserver=/usr/lib/wine/wineserver64
 case "$1" in
   start)
+    mkdir -p "$WINEPREFIX"
     "$wineserver" -p </dev/null >/dev/null 2>&1
     /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
     ;;
