@@ -33,13 +33,13 @@ struct text_output {
 void open_text_input(text_input* input);
 void open_text_output(text_output* output);
 
-// Reads one word into word, a buffer of word_size bytes. White space is exactly
-// 0x09-0x0D and 0x20; leading white space is skipped across any number of
-// lines. The word runs up to the next white-space byte, or up to a zero byte
-// after its first byte, and that byte stays unread. The first word_size - 1
-// bytes are kept and terminated; the rest of a longer word is read and
-// dropped. When the read ends before the first word byte (end of input, or a
-// console delivering nothing) nothing at all is stored.
+// Reads one word into word, a buffer of word_size (2 or more) bytes. White
+// space is exactly 0x09-0x0D and 0x20; leading white space is skipped across
+// any number of lines. The word runs up to the next white-space byte, or up
+// to a zero byte after its first byte, and that byte stays unread. The first
+// word_size - 1 bytes are kept and terminated; the rest of a longer word is
+// read and dropped. When the read ends before the first word byte (end of
+// input, or a console delivering nothing) nothing at all is stored.
 void read_word(text_input* input, char* word, int word_size);
 
 // Reads the rest of the current line and its line end, which is dropped. The
