@@ -3,7 +3,6 @@
 #include "console.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
@@ -14,46 +13,43 @@ constexpr char carriage_return = '\r';
 constexpr char line_end = '\n';
 constexpr char end_of_input_mark = '\x1A'; // Ctrl-Z
 
-constexpr bool is_white_space(char byte)
+bool is_white_space(char byte)
 {
-    // Tab, line feed, vertical tab, form feed, carriage return, blank.
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    // Tab, line feed, vertical tab, form feed, carriage return, blank; the
+    // test has no branch, so that it works on many bytes at once.
+    const auto code = static_cast<unsigned char>(byte);
+    return (code == ' ') | (static_cast<unsigned char>(code - '\t') <= '\r' - '\t');
 }
 
-// Membership of each byte value in a class of bytes, looked up by the byte.
-using byte_class = std::array<bool, 256>;
-
-template <typename Predicate> constexpr byte_class make_byte_class(Predicate is_member)
-{
-    byte_class members{};
-    for (int value = 0; value < 256; ++value)
-        members[static_cast<size_t>(value)] = is_member(static_cast<char>(value));
-    return members;
-}
-
-constexpr byte_class white_space = make_byte_class(is_white_space);
 // After its first byte, a word runs on up to white space or a zero byte.
-constexpr byte_class word_bytes = make_byte_class([](char byte) { return byte != '\0' && !is_white_space(byte); });
-
-bool is_member(const byte_class& members, char byte)
+bool ends_word(char byte)
 {
-    return members[static_cast<unsigned char>(byte)];
+    return (byte == '\0') | is_white_space(byte);
 }
 
-// Returns the first byte from `from` on that is not a member, or end. Runs
-// of gigabytes pass through here, so it tests eight bytes a step.
-const char* skip_members(const char* from, const char* end, const byte_class& members)
+// Runs of gigabytes of white space or of one word pass through skip_while,
+// so it tests a block of bytes a step. The block has a fixed size and its
+// test no early exit, so the compiler can test it in vector registers (the
+// benchmark's instruction counts show whether it does: about 1.5 a byte).
+constexpr int block_size = 32;
+
+template <typename Predicate> bool holds_for_block(const char* bytes, Predicate holds)
 {
-    constexpr int step = 8;
-    while (end - from >= step) {
-        bool all_members = true;
-        for (int offset = 0; offset < step; ++offset)
-            all_members &= is_member(members, from[offset]);
-        if (!all_members)
-            break;
-        from += step;
-    }
-    while (from != end && is_member(members, *from))
+    unsigned char flags[block_size];
+    for (int offset = 0; offset < block_size; ++offset)
+        flags[offset] = holds(bytes[offset]);
+    unsigned char all = 1;
+    for (const unsigned char flag : flags)
+        all &= flag;
+    return all != 0;
+}
+
+// Returns the first byte from `from` on for which holds is false, or end.
+template <typename Predicate> const char* skip_while(const char* from, const char* end, Predicate holds)
+{
+    while (end - from >= block_size && holds_for_block(from, holds))
+        from += block_size;
+    while (from != end && holds(*from))
         ++from;
     return from;
 }
@@ -183,7 +179,8 @@ void read_word(text_input* input, char* word, int word_size)
     for (;;) {
         if (!has_unread_byte(input))
             return;
-        const char* const word_start = skip_members(input->chunk + input->next, input->chunk + input->end, white_space);
+        const char* const word_start =
+            skip_while(input->chunk + input->next, input->chunk + input->end, is_white_space);
         input->next = static_cast<int>(word_start - input->chunk);
         if (input->next != input->end)
             break;
@@ -197,7 +194,7 @@ void read_word(text_input* input, char* word, int word_size)
     while (has_unread_byte(input)) {
         const char* const start = input->chunk + input->next;
         const char* const chunk_end = input->chunk + input->end;
-        const char* const word_end = skip_members(start, chunk_end, word_bytes);
+        const char* const word_end = skip_while(start, chunk_end, [](char byte) { return !ends_word(byte); });
         const int kept = std::min(static_cast<int>(word_end - start), kept_limit - length);
         std::memcpy(word + length, start, static_cast<size_t>(kept));
         length += kept;

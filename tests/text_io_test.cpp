@@ -117,6 +117,65 @@ TEST(TextInput, TableOfReads)
     }
 }
 
+// What a word buffer holds: the bytes and their terminator.
+std::string terminated(std::string bytes)
+{
+    bytes.push_back('\0');
+    return bytes;
+}
+
+// White space and words are scanned in blocks of bytes: every byte value at
+// every place of a block, and past it, must end the scan exactly where a
+// byte-by-byte reading would.
+TEST(TextInput, EveryByteValueAtEveryPlaceOfAScannedRun)
+{
+    const auto first_word_of = [](const std::string& raw) {
+        reset_memory_console({raw}, false);
+        static text_input input;
+        open_text_input(&input);
+        char word[word_size];
+        std::memset(word, untouched, sizeof word);
+        read_word(&input, word, word_size);
+        const bool stored = std::string(word, sizeof word) != std::string(sizeof word, untouched);
+        return stored ? terminated(std::string(word, std::strlen(word))) : std::string("(nothing)");
+    };
+    const std::string blanks = " \t\n \v\f  ";
+    const std::string filler(70, 'a');
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const bool white = byte == ' ' || (byte >= '\t' && byte <= '\r');
+        for (size_t place = 0; place < filler.size(); ++place) {
+            SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place);
+            // Inside white space: where it stops is where the word begins (a
+            // zero byte is a word byte there, and shows as the empty word).
+            std::string spaced;
+            for (size_t at = 0; at < place; ++at)
+                spaced.push_back(blanks[at % blanks.size()]);
+            spaced.push_back(byte);
+            spaced.append("   end ");
+            const std::string found = byte == '\x1A' ? "(nothing)"
+                                      : white        ? terminated("end")
+                                                     : terminated(std::string(byte == '\0' ? 0 : 1, byte));
+            EXPECT_EQ(first_word_of(spaced), found);
+
+            // Inside a word: a zero byte or white space ends it, a carriage
+            // return is not there at all, and a Ctrl-Z ends the input.
+            std::string word = "w";
+            word.append(place, 'a');
+            std::string raw = word;
+            raw.push_back(byte);
+            raw.append(filler);
+            raw.append(" next");
+            if (byte == '\r')
+                word.append(filler);
+            else if (byte != '\0' && !white && byte != '\x1A')
+                word.push_back(byte), word.append(filler);
+            word.resize(std::min<size_t>(word.size(), word_size - 1));
+            EXPECT_EQ(first_word_of(raw), terminated(word));
+        }
+    }
+}
+
 TEST(TextInput, AfterTheEndNoMoreRawReadsAreMade)
 {
     reset_memory_console({"Haus\n"}, false);
