@@ -41,7 +41,14 @@ class Terminal:
         script = (f"{shell_setup}; i=0; while [ $i -lt 40 ]; do echo {JUNK} $i; i=$((i+1)); done; "
                   f"printf {JUNK}; read _; {run}; echo $? > {shlex.quote(self.status_file)}")
         self.tmux("-f", config, "new-session", "-d", "-x", "80", "-y", "24", "-s", "test", "sh", "-c", script)
-        test.addCleanup(lambda: self.tmux("kill-server", check=False))
+        test.addCleanup(self.stop)
+        self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
+
+    def stop(self):
+        """Ends this tmux server and removes its socket, which tmux leaves behind."""
+        self.tmux("kill-server", check=False)
+        if getattr(self, "socket_path", "") and os.path.exists(self.socket_path):
+            os.remove(self.socket_path)
 
     def tmux(self, *arguments, check=True):
         return subprocess.run(["tmux", "-L", self.socket, *arguments], check=check, capture_output=True,
