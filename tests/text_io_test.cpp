@@ -166,10 +166,11 @@ TEST(TextInput, EveryByteValueAtEveryPlaceOfAScannedRun)
             raw.push_back(byte);
             raw.append(filler);
             raw.append(" next");
-            if (byte == '\r')
+            const bool ends_the_word = byte == '\0' || (white && byte != '\r') || byte == '\x1A';
+            if (!ends_the_word && byte != '\r')
+                word.push_back(byte);
+            if (!ends_the_word)
                 word.append(filler);
-            else if (byte != '\0' && !white && byte != '\x1A')
-                word.push_back(byte), word.append(filler);
             word.resize(std::min<size_t>(word.size(), word_size - 1));
             EXPECT_EQ(first_word_of(raw), terminated(word));
         }
