@@ -194,6 +194,7 @@ void read_word(text_input* input, char* word, int word_size)
     while (has_unread_byte(input)) {
         const char* const start = input->chunk + input->next;
         const char* const chunk_end = input->chunk + input->end;
+        // Put so, as the negation of ends_word, both compilers vectorize it.
         const char* const word_end = skip_while(start, chunk_end, [](char byte) { return !ends_word(byte); });
         const int kept = std::min(static_cast<int>(word_end - start), kept_limit - length);
         std::memcpy(word + length, start, static_cast<size_t>(kept));
