@@ -134,7 +134,7 @@ void append_text(text_output* output, std::string_view text)
 {
     for (;;) {
         const size_t line_end_at = text.find(line_end);
-        append_bytes(output, text.data(), line_end_at < text.size() ? line_end_at : text.size());
+        append_bytes(output, text.data(), std::min(line_end_at, text.size()));
         if (line_end_at == std::string_view::npos)
             return;
         append_bytes(output, "\r\n", 2);
