@@ -1,7 +1,7 @@
 """The real program through real pipes and files: byte-exact standard output,
 nothing on standard error, exit status 0.
 
-Usage: dialogue_test.py [EMULATOR] PROGRAM
+Usage: dialogue_test.py -- [EMULATOR...] PROGRAM
 """
 
 import signal
@@ -9,11 +9,8 @@ import subprocess
 import sys
 import unittest
 
-from program import bytes_waiting, program_from_arguments, run, wait_until_blocked_reading
+from program import EMULATED, PROGRAM, bytes_waiting, run, seconds, wait_until_blocked_reading
 from transcript import transcript
-
-PROGRAM = program_from_arguments(sys.argv[1:])
-EMULATED = len(PROGRAM) > 1
 
 # Standard input, and the verdict and position the run must report.
 CASES = [
@@ -46,7 +43,7 @@ class TranscriptTest(unittest.TestCase):
         for name, stdin_bytes, result, position in CASES:
             for via_files in (False, True):
                 with self.subTest(name, via_files=via_files):
-                    status, stdout, stderr = run(PROGRAM, stdin_bytes, via_files=via_files)
+                    status, stdout, stderr = run(stdin_bytes, via_files=via_files)
                     self.assertEqual(stdout, transcript(result, position))
                     self.assertEqual(stderr, b"")
                     self.assertEqual(status, 0)
@@ -54,12 +51,12 @@ class TranscriptTest(unittest.TestCase):
     def test_arguments_and_an_empty_environment_change_nothing(self):
         # An emulator needs an environment of its own.
         env = None if EMULATED else {}
-        status, stdout, stderr = run(PROGRAM, b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env=env)
+        status, stdout, stderr = run(b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env=env)
         self.assertEqual((status, stdout, stderr), (0, transcript(1, 3), b""))
 
     def test_megabytes_of_white_space_and_a_megabyte_word(self):
         stdin_bytes = b" \n\t" * 1_000_000 + b"Haus " + b"a" * 3_000_000 + b"\n\n"
-        status, stdout, stderr = run(PROGRAM, stdin_bytes)
+        status, stdout, stderr = run(stdin_bytes)
         self.assertEqual((status, stdout, stderr), (0, transcript(2, 1), b""))
 
 
@@ -84,7 +81,7 @@ class HeldInputTest(unittest.TestCase):
         process = self.start()
         process.stdin.write(b"\n")
         process.stdin.flush()
-        self.assertEqual(process.wait(timeout=30), 0)
+        self.assertEqual(process.wait(timeout=seconds(30)), 0)
         self.assertEqual(process.stdout.read(), transcript(1, 3))
         self.assertEqual(process.stderr.read(), b"")
         process.stdin.close()
@@ -93,7 +90,7 @@ class HeldInputTest(unittest.TestCase):
     def test_sigint_while_waiting_kills_it_and_the_held_output_is_lost(self):
         process = self.start()
         process.send_signal(signal.SIGINT)
-        self.assertEqual(process.wait(timeout=30), -signal.SIGINT)
+        self.assertEqual(process.wait(timeout=seconds(30)), -signal.SIGINT)
         self.assertEqual(process.stdout.read(), b"")
         self.assertEqual(process.stderr.read(), b"")
         process.stdin.close()

@@ -1,19 +1,18 @@
 """The built program is hardened and loads only the C library.
 
-Usage: elf_test.py PROGRAM
+Usage: elf_test.py -- [EMULATOR...] PROGRAM
 """
 
-import os
 import re
 import subprocess
 import sys
 import unittest
 
-PROGRAM = os.path.abspath(sys.argv[1])
+from program import PROGRAM_FILE
 
 
 def readelf(option):
-    return subprocess.run(["readelf", "-W", option, PROGRAM], capture_output=True, text=True, check=True).stdout
+    return subprocess.run(["readelf", "-W", option, PROGRAM_FILE], capture_output=True, text=True, check=True).stdout
 
 
 class ElfTest(unittest.TestCase):

@@ -3,35 +3,33 @@ hostile input. Whatever happens, it must not crash (other than by the
 system's default action for SIGINT, SIGHUP and a closed output pipe), hang,
 or write to standard error; where output can be written, it is the dialogue.
 
-Usage: fault_test.py PROGRAM
+Usage: fault_test.py -- [EMULATOR...] PROGRAM
 """
 
 import os
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from program import process_state, run
+from program import PROGRAM, process_state, run, seconds, temporary_folder
 from tmux_terminal import Terminal
 from transcript import transcript
 
-PROGRAM = os.path.abspath(sys.argv[1])
-TIMEOUT = 60
+TIMEOUT = seconds(60)
 
 
 def run_with(stdin=None, stdout=subprocess.PIPE, input_bytes=None, **options):
     """Runs the program with the given standard streams; returns (status, stdout, stderr)."""
-    done = subprocess.run([PROGRAM], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, input=input_bytes,
+    done = subprocess.run(PROGRAM, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, input=input_bytes,
                           timeout=TIMEOUT, **options)
     return done.returncode, done.stdout, done.stderr
 
 
 def run_shell(pipeline):
-    """Runs a shell pipeline that feeds "$0", the program."""
-    done = subprocess.run(["sh", "-c", pipeline, PROGRAM], capture_output=True, timeout=TIMEOUT)
+    """Runs a shell pipeline that feeds "$@", the program."""
+    done = subprocess.run(["sh", "-c", pipeline, "sh", *PROGRAM], capture_output=True, timeout=TIMEOUT)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -39,19 +37,19 @@ class StandardInputTest(unittest.TestCase):
     """An input that has ended or fails leaves both words empty: identical."""
 
     def test_inputs_that_end_at_once(self):
-        with tempfile.TemporaryDirectory() as folder:
-            rows = [
-                ("closed", lambda: run_shell('exec "$0" <&-')),
-                ("/dev/null", lambda: run_with(stdin=subprocess.DEVNULL)),
-                ("a directory", lambda: run_shell(f'exec "$0" < {folder}')),
-                ("a pipe whose writer exits at once", lambda: run_shell('true | "$0"')),
-            ]
-            for name, start in rows:
-                with self.subTest(name):
-                    self.assertEqual(start(), (0, transcript(3), b""))
+        folder = temporary_folder(self)
+        rows = [
+            ("closed", lambda: run_shell('exec "$@" <&-')),
+            ("/dev/null", lambda: run_with(stdin=subprocess.DEVNULL)),
+            ("a directory", lambda: run_shell(f'exec "$@" < {folder}')),
+            ("a pipe whose writer exits at once", lambda: run_shell('true | "$@"')),
+        ]
+        for name, start in rows:
+            with self.subTest(name):
+                self.assertEqual(start(), (0, transcript(3), b""))
 
     def test_a_pipe_that_delivers_one_byte_at_a_time(self):
-        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         for byte in b"Haus\r\nHand\r\n\r\n":
             process.stdin.write(bytes([byte]))
@@ -64,8 +62,8 @@ class StandardInputTest(unittest.TestCase):
 class StandardOutputTest(unittest.TestCase):
     def test_outputs_that_take_nothing(self):
         rows = [
-            ("closed", lambda: run_shell('printf "Haus\\nHand\\n\\n" | "$0" >&-')),
-            ("/dev/full", lambda: run_shell('printf "Haus\\nHand\\n\\n" | "$0" > /dev/full')),
+            ("closed", lambda: run_shell('printf "Haus\\nHand\\n\\n" | "$@" >&-')),
+            ("/dev/full", lambda: run_shell('printf "Haus\\nHand\\n\\n" | "$@" > /dev/full')),
         ]
         for name, start in rows:
             with self.subTest(name):
@@ -89,7 +87,7 @@ class TerminalTest(unittest.TestCase):
     def test_the_terminal_hung_up_while_it_waits(self):
         for name, shell_setup in (("by SIGHUP", ":"), ("with SIGHUP ignored", "trap '' HUP")):
             with self.subTest(name):
-                terminal = Terminal(self, [PROGRAM], shell_setup=shell_setup)
+                terminal = Terminal(self, PROGRAM, shell_setup=shell_setup)
                 terminal.start_dialogue()
                 terminal.wait_until_program_waits()
                 pid = terminal.program_pid()
@@ -108,9 +106,9 @@ class InputTest(unittest.TestCase):
     def test_gigabytes_of_input(self):
         rows = [
             # Two one-byte words of a zero byte each, then a 4 GiB line.
-            ("4 GiB of zero bytes", f'head -c {(4 << 30) + 1} /dev/zero | "$0"', transcript(3)),
+            ("4 GiB of zero bytes", f'head -c {(4 << 30) + 1} /dev/zero | "$@"', transcript(3)),
             ("1 GiB of line ends, then two words",
-             f'{{ head -c {1 << 30} /dev/zero | tr "\\0" "\\n"; echo Haus Hand; }} | "$0"', transcript(1, 3)),
+             f'{{ head -c {1 << 30} /dev/zero | tr "\\0" "\\n"; echo Haus Hand; }} | "$@"', transcript(1, 3)),
         ]
         for name, pipeline, expected in rows:
             with self.subTest(name):
@@ -127,11 +125,11 @@ class InputTest(unittest.TestCase):
         ]
         for name, stdin_bytes, expected in rows:
             with self.subTest(name):
-                self.assertEqual(run([PROGRAM], stdin_bytes), (0, expected, b""))
+                self.assertEqual(run(stdin_bytes), (0, expected, b""))
 
     def test_lines_of_megabytes(self):
         stdin_bytes = b"Haus Hand " + b"x" * 8_000_000 + b"\n" + b"\xf6" * 8_000_000 + b"\n"
-        self.assertEqual(run([PROGRAM], stdin_bytes), (0, transcript(1, 3), b""))
+        self.assertEqual(run(stdin_bytes), (0, transcript(1, 3), b""))
 
 
 if __name__ == "__main__":

@@ -1,20 +1,20 @@
 """The program as it ships: `cmake --install` lays out its files, and the
 Debian package from cpack holds them and a binary that runs the dialogue.
 
-Usage: install_test.py BUILD_FOLDER
+Usage: install_test.py BUILD_FOLDER -- [EMULATOR...] PROGRAM
 """
 
 import glob
 import os
+import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from program import run
+from program import ARGUMENTS, PROGRAM, run, temporary_folder
 from transcript import transcript
 
-BUILD = None
+BUILD = os.path.abspath(ARGUMENTS[0])
 FILES = [
     "bin/stringvergleich",
     "share/man/man1/stringvergleich.1",
@@ -23,34 +23,49 @@ FILES = [
 ]
 
 
+def cpack(folder, env=None):
+    return subprocess.run([shutil.which("cpack"), "-G", "DEB", "-B", folder, "--config", os.path.join(BUILD, "CPackConfig.cmake")],
+                          capture_output=True, text=True, env=env)
+
+
 class InstallTest(unittest.TestCase):
     def check_tree(self, prefix):
         for path in FILES:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
-        program = os.path.join(prefix, "bin", "stringvergleich")
-        self.assertEqual(run([program], b"Haus\nHand\n\n"), (0, transcript(1, 3), b""))
+        installed = [*PROGRAM[:-1], os.path.join(prefix, "bin", "stringvergleich")]
+        self.assertEqual(run(b"Haus\nHand\n\n", program=installed), (0, transcript(1, 3), b""))
 
     def test_cmake_install(self):
-        with tempfile.TemporaryDirectory() as stage:
-            subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
-            self.check_tree(stage)
+        stage = temporary_folder(self)
+        subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
+        self.check_tree(stage)
 
     def test_debian_package(self):
-        with tempfile.TemporaryDirectory() as folder:
-            subprocess.run(["cpack", "-G", "DEB", "-B", folder, "--config", os.path.join(BUILD, "CPackConfig.cmake")],
-                           check=True, capture_output=True)
-            [package] = glob.glob(os.path.join(folder, "*.deb"))
-            fields = subprocess.run(["dpkg-deb", "-f", package, "Package", "Version", "Section", "Depends"],
-                                    check=True, capture_output=True, text=True).stdout
-            self.assertIn("Package: stringvergleich\n", fields)
-            self.assertIn("Section: utils\n", fields)
-            self.assertRegex(fields, r"Version: \d+\.\d+\.\d+\n")
-            self.assertRegex(fields, r"Depends: .*libc6")
-            root = os.path.join(folder, "root")
-            subprocess.run(["dpkg-deb", "-x", package, root], check=True)
-            self.check_tree(os.path.join(root, "usr"))
+        folder = temporary_folder(self)
+        done = cpack(folder)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        [package] = glob.glob(os.path.join(folder, "*.deb"))
+        fields = subprocess.run(["dpkg-deb", "-f", package, "Package", "Version", "Section", "Depends"],
+                                check=True, capture_output=True, text=True).stdout
+        self.assertIn("Package: stringvergleich\n", fields)
+        self.assertIn("Section: utils\n", fields)
+        self.assertRegex(fields, r"Version: \d+\.\d+\.\d+\n")
+        self.assertRegex(fields, r"Depends: .*libc6")
+        root = os.path.join(folder, "root")
+        subprocess.run(["dpkg-deb", "-x", package, root], check=True)
+        self.check_tree(os.path.join(root, "usr"))
 
+    def test_without_the_tools_for_depends_no_package_is_made(self):
+        for missing, other in (("dpkg-shlibdeps", "file"), ("file", "dpkg-shlibdeps")):
+            with self.subTest(missing):
+                # A PATH with the other tool alone.
+                tools = temporary_folder(self)
+                os.symlink(shutil.which(other), os.path.join(tools, other))
+                folder = temporary_folder(self)
+                done = cpack(folder, env={**os.environ, "PATH": tools})
+                self.assertNotEqual(done.returncode, 0)
+                self.assertIn(f"needs {missing} on PATH", done.stdout + done.stderr)
+                self.assertEqual(glob.glob(os.path.join(folder, "*.deb")), [])
 
 if __name__ == "__main__":
-    BUILD = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    unittest.main(argv=sys.argv[:1])

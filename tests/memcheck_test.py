@@ -1,17 +1,15 @@
 """The real program under valgrind's memcheck, on a few inputs that take
 every path: each verdict, long words and lines, and input that ends early.
 
-Usage: memcheck_test.py PROGRAM
+Usage: memcheck_test.py -- PROGRAM
 """
 
-import os
 import subprocess
 import sys
 import unittest
 
+from program import PROGRAM, seconds
 from transcript import transcript
-
-PROGRAM = os.path.abspath(sys.argv[1])
 
 CASES = [
     (b"Haus\nHand\n\n", transcript(1, 3)),
@@ -27,8 +25,8 @@ class MemcheckTest(unittest.TestCase):
         for stdin_bytes, expected in CASES:
             with self.subTest(stdin_bytes[:20]):
                 # With -q, valgrind writes to standard error only what it finds.
-                done = subprocess.run(["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", PROGRAM],
-                                      input=stdin_bytes, capture_output=True, timeout=120)
+                done = subprocess.run(["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", *PROGRAM],
+                                      input=stdin_bytes, capture_output=True, timeout=seconds(120))
                 self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
 
 

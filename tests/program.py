@@ -1,33 +1,67 @@
-"""Running the real program in tests."""
+"""Running the real program in tests.
+
+Every test script is started as
+
+    SCRIPT [ARGUMENT...] -- [EMULATOR...] PROGRAM
+
+where the words after "--" are the command that starts the program: its path,
+behind an emulator's command when the program was cross-built.
+"""
 
 import fcntl
 import os
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
 
-
-def program_from_arguments(arguments):
-    """The command that starts the program: its path, behind an emulator's when
-    the program was cross-built."""
-    return [os.path.abspath(argument) for argument in arguments]
+import janitor
 
 
-def run(program, stdin_bytes, arguments=(), env=None, via_files=False):
-    """Runs the program, a command given as a list, once; returns (exit
-    status, stdout bytes, stderr bytes)."""
-    command = [*program, *arguments]
+def _split_command_line():
+    if "--" not in sys.argv:
+        sys.exit(f"usage: {os.path.basename(sys.argv[0])} [ARGUMENT...] -- [EMULATOR...] PROGRAM")
+    at = sys.argv.index("--")
+    return sys.argv[1:at], sys.argv[at + 1:]
+
+
+ARGUMENTS, PROGRAM = _split_command_line()
+PROGRAM_FILE = os.path.abspath(PROGRAM[-1])
+PROGRAM[-1] = PROGRAM_FILE
+EMULATED = len(PROGRAM) > 1
+
+# Emulated builds run every program several times slower; their presets say how much.
+TIME_FACTOR = float(os.environ.get("STRINGVERGLEICH_TIME_FACTOR", "1"))
+
+
+def seconds(native):
+    """A time limit, scaled for an emulated program."""
+    return native * TIME_FACTOR
+
+
+def temporary_folder(test):
+    """A new folder, removed when the test ends, or when its process does."""
+    folder = tempfile.mkdtemp(prefix="stringvergleich-test-")
+    janitor.clean_up_folder(folder)
+    test.addCleanup(lambda: subprocess.run(["rm", "-rf", folder], check=True))
+    return folder
+
+
+def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None):
+    """Runs the program once, or the given command; returns (exit status,
+    stdout bytes, stderr bytes)."""
+    command = [*(program or PROGRAM), *arguments]
     if not via_files:
-        done = subprocess.run(command, input=stdin_bytes, capture_output=True, env=env, timeout=30)
+        done = subprocess.run(command, input=stdin_bytes, capture_output=True, env=env, timeout=seconds(30))
         return done.returncode, done.stdout, done.stderr
     with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
             tempfile.TemporaryFile() as stderr:
         stdin.write(stdin_bytes)
         stdin.seek(0)
         status = subprocess.run(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
-                                timeout=30).returncode
+                                timeout=seconds(30)).returncode
         stdout.seek(0)
         stderr.seek(0)
         return status, stdout.read(), stderr.read()
@@ -45,7 +79,7 @@ def process_state(pid):
 
 def wait_until_blocked_reading(process, stdin):
     """Waits until the process sleeps with its input pipe drained: waiting in a read."""
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + seconds(10)
     while time.monotonic() < deadline:
         if process_state(process.pid) == "S" and bytes_waiting(stdin) == 0:
             return

@@ -1,18 +1,16 @@
 """The real program in a real terminal: tmux on a private socket, 80x24.
 
-Usage: terminal_test.py PROGRAM
+Usage: terminal_test.py -- [EMULATOR...] PROGRAM
 """
 
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
+from program import PROGRAM, temporary_folder
 from tmux_terminal import JUNK, Terminal, screen_pattern
 from transcript import transcript
 
-PROGRAM = os.path.abspath(sys.argv[1])
 DASHES = "-" * 49
 
 
@@ -24,7 +22,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(screen[len(expected_lines):], [""] * (24 - len(expected_lines)), "the rest is blank")
 
     def test_a_whole_run(self):
-        terminal = Terminal(self, [PROGRAM])
+        terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
         # The junk is gone, from the scrollback too, and the cursor is behind the prompt.
         self.assertScreen(terminal, [
@@ -60,7 +58,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(terminal.exit_status(), 0)
 
     def test_return_alone_at_a_prompt_does_not_prompt_again(self):
-        terminal = Terminal(self, [PROGRAM])
+        terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
         terminal.keys("Enter")
         terminal.keys("  ", "Tab", "Enter")
@@ -76,7 +74,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(terminal.exit_status(), 0)
 
     def test_ctrl_d_at_the_first_prompt_leaves_the_first_word_empty(self):
-        terminal = Terminal(self, [PROGRAM])
+        terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
         terminal.keys("C-d")
         terminal.wait_for_text("Zweites Wort eingeben:")
@@ -96,10 +94,8 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(terminal.exit_status(), 0)
 
     def test_with_output_redirected_the_terminal_is_still_cleared(self):
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
-        output = os.path.join(folder, "output")
-        terminal = Terminal(self, [PROGRAM], redirect_to=output)
+        output = os.path.join(temporary_folder(self), "output")
+        terminal = Terminal(self, PROGRAM, redirect_to=output)
         terminal.start_program()
         terminal.wait_for("the screen to be cleared", lambda: JUNK not in "".join(terminal.screen()))
         self.assertEqual(terminal.cursor(), (0, 0))

@@ -4,12 +4,11 @@ and one 80x24 pane in it."""
 import os
 import re
 import shlex
-import shutil
 import subprocess
-import tempfile
 import time
 
-from program import process_state
+import janitor
+from program import process_state, seconds, temporary_folder
 
 JUNK = "JUNK-ON-THE-SCREEN"
 
@@ -28,9 +27,10 @@ class Terminal:
     first."""
 
     def __init__(self, test, program, redirect_to=None, shell_setup=":"):
-        self.folder = tempfile.mkdtemp()
-        test.addCleanup(shutil.rmtree, self.folder)
+        self.folder = temporary_folder(test)
         self.socket = f"stringvergleich-test-{os.getpid()}-{id(self)}"
+        # Told before the server starts, so that no way of ending the test leaves it running.
+        janitor.clean_up_tmux_server(self.socket)
         self.status_file = os.path.join(self.folder, "status")
         config = os.path.join(self.folder, "tmux.conf")
         with open(config, "w") as file:
@@ -52,7 +52,7 @@ class Terminal:
 
     def tmux(self, *arguments, check=True):
         return subprocess.run(["tmux", "-L", self.socket, *arguments], check=check, capture_output=True,
-                              text=True, encoding="utf-8", errors="replace", timeout=30).stdout
+                              text=True, encoding="utf-8", errors="replace", timeout=seconds(30)).stdout
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "test", *keys)
@@ -68,7 +68,7 @@ class Terminal:
         return int(x), int(y)
 
     def wait_for(self, what, condition):
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + seconds(15)
         while time.monotonic() < deadline:
             if condition():
                 return

@@ -2,21 +2,20 @@
 Wine's console on it), on a hidden console whose cells are read back, and
 with no console at all.
 
-Usage: windows_console_test.py EMULATOR PROGRAM PROBE
+Usage: windows_console_test.py PROBE -- EMULATOR PROGRAM
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from program import program_from_arguments
+from program import ARGUMENTS, PROGRAM, PROGRAM_FILE, seconds, temporary_folder
 from tmux_terminal import JUNK, Terminal, screen_pattern
 from transcript import transcript
 
-EMULATOR, PROGRAM, PROBE = program_from_arguments(sys.argv[1:4])
+EMULATOR = PROGRAM[:-1]
+PROBE = os.path.abspath(ARGUMENTS[0])
 DASHES = "-" * 49
 
 
@@ -26,15 +25,10 @@ def windows_path(path):
 
 
 class WindowsConsoleTest(unittest.TestCase):
-    def folder(self):
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
-        return folder
-
     def run_probe(self, *arguments):
-        output = os.path.join(self.folder(), "output")
-        done = subprocess.run([EMULATOR, PROBE, *arguments, windows_path(PROGRAM), windows_path(output)],
-                              capture_output=True, timeout=120)
+        output = os.path.join(temporary_folder(self), "output")
+        done = subprocess.run([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM_FILE), windows_path(output)],
+                              capture_output=True, timeout=seconds(120))
         with open(output, "rb") as file:
             written = file.read()
         with open(output + ".err", "rb") as file:
@@ -53,7 +47,7 @@ class WindowsConsoleTest(unittest.TestCase):
         self.assertEqual((written, errors), (transcript(3), b""))
 
     def test_in_a_terminal_the_junk_is_gone_and_the_dialogue_follows(self):
-        terminal = Terminal(self, [EMULATOR, PROGRAM])
+        terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
         screen = terminal.screen()
         self.assertNotIn(JUNK, "".join(screen))
@@ -71,8 +65,8 @@ class WindowsConsoleTest(unittest.TestCase):
     def test_in_a_terminal_with_output_redirected(self):
         # Wine gives the program a console only when standard output or
         # standard error is the terminal, so standard error stays on it.
-        output = os.path.join(self.folder(), "output")
-        terminal = Terminal(self, [EMULATOR, PROGRAM], redirect_to=output)
+        output = os.path.join(temporary_folder(self), "output")
+        terminal = Terminal(self, PROGRAM, redirect_to=output)
         terminal.start_program()
         terminal.wait_for("the screen to be cleared", lambda: JUNK not in "".join(terminal.screen()))
         self.assertEqual(terminal.cursor(), (0, 0))

@@ -1,0 +1,167 @@
+"""The quick start on a brand-new Debian 12: a minimal system with nothing
+added but git, made by debootstrap from the archive this machine uses. In one
+fresh copy, root runs `./dev start`; in another, a user does, runs the
+command it prints as root, exactly as printed, and then runs it again. Both
+times the program must run the dialogue byte for byte.
+
+Needs root, debootstrap and the archive; without them it says why and is
+skipped. The pristine system is kept in a cache folder, so that later runs
+skip its download; so are the packages that the copies download.
+
+Usage: fresh_machine_test.py SOURCE_FOLDER -- PROGRAM
+"""
+
+import glob
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+
+import janitor
+from program import ARGUMENTS, seconds, temporary_folder
+from transcript import transcript
+
+SOURCE = os.path.abspath(ARGUMENTS[0])
+SUITE = "bookworm"
+SKIPPED = 77  # CTest's skip code for this test
+PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "stringvergleich")
+
+
+def archive_address():
+    """The first Debian archive for the suite in this machine's apt sources."""
+    for path in glob.glob("/etc/apt/sources.list.d/*.sources"):
+        with open(path) as file:
+            for stanza in file.read().split("\n\n"):
+                fields = dict(re.findall(r"^([\w-]+):\s*(.*)$", stanza, re.MULTILINE))
+                if "deb" in fields.get("Types", "").split() and SUITE in fields.get("Suites", "").split() \
+                        and "main" in fields.get("Components", "").split():
+                    return fields["URIs"].split()[0]
+    for path in ["/etc/apt/sources.list", *glob.glob("/etc/apt/sources.list.d/*.list")]:
+        if os.path.exists(path):
+            with open(path) as file:
+                for line in file:
+                    match = re.match(r"\s*deb\s+(?:\[[^]]*\]\s+)?(\S+)\s+" + SUITE + r"\s+.*\bmain\b", line)
+                    if match:
+                        return match.group(1)
+    return None
+
+
+def why_it_cannot_run(address):
+    if os.geteuid() != 0:
+        return "debootstrap and chroot need root"
+    if shutil.which("debootstrap") is None:
+        return "debootstrap is not installed"
+    if address is None:
+        return f"no Debian archive for {SUITE} in this machine's apt sources"
+    try:
+        urllib.request.urlopen(f"{address.rstrip('/')}/dists/{SUITE}/Release", timeout=20).close()
+    except OSError as error:
+        return f"the archive {address} cannot be reached: {error}"
+    return None
+
+
+def sh(*command, **options):
+    return subprocess.run(command, check=True, capture_output=True, timeout=seconds(900), **options)
+
+
+def pristine_system(address):
+    """A tar of a minimal Debian with git, made once for this archive."""
+    tar = os.path.join(CACHE, f"debian-{SUITE}-minbase-git-{hashlib.sha256(address.encode()).hexdigest()[:12]}.tar")
+    if not os.path.exists(tar):
+        os.makedirs(CACHE, exist_ok=True)
+        root = tempfile.mkdtemp(prefix="debootstrap-", dir=CACHE)
+        janitor.clean_up_folder(root)
+        sh("debootstrap", "--variant=minbase", "--include=git", SUITE, root, address)
+        sh("tar", "-C", root, "--numeric-owner", "-cf", tar + ".partial", ".")
+        os.replace(tar + ".partial", tar)
+        shutil.rmtree(root)
+    return tar
+
+
+def checkout_files():
+    """The checkout's files, as a clone of it would have them, with their changes."""
+    listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                            check=True, capture_output=True).stdout
+    return [name for name in listed.decode().split("\0") if name and os.path.lexists(os.path.join(SOURCE, name))]
+
+
+class FreshMachineTest(unittest.TestCase):
+    def new_machine(self):
+        root = os.path.join(temporary_folder(self), "root")
+        os.mkdir(root)
+        sh("tar", "-C", root, "--numeric-owner", "-xpf", TAR)
+        # A machine's root folder, as its users need it.
+        os.chmod(root, 0o755)
+        return root
+
+    def in_machine(self, root, command, user=None, stdin_bytes=b""):
+        """Runs a shell command in the machine, as root or as the user (uid, home),
+        with /proc mounted. The mounts live in a namespace of their own, which
+        ends with the command: nothing stays mounted, however it ends."""
+        options, home = ["--userspec=0:0"], "/root"
+        if user:
+            options, home = [f"--userspec={user[0]}:{user[0]}", f"--groups={user[0]}"], user[1]
+        setup = ('mount -t proc proc "$0/proc" && mount --bind "$1" "$0/var/cache/apt/archives" && shift && '
+                 'exec chroot "$@"')
+        return subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", setup, root, ARCHIVES,
+                               *options, root, "env", "-i", f"HOME={home}", f"PATH={PATH}", "sh", "-c", command],
+                              input=stdin_bytes, capture_output=True, start_new_session=True, timeout=seconds(900))
+
+    def copy_checkout(self, root, home, owner):
+        target = root + home + "/stringvergleich"
+        os.makedirs(target)
+        files = "\0".join(checkout_files()).encode()
+        pack = subprocess.Popen(["tar", "-C", SOURCE, "--null", "-T", "-", "-cf", "-"], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE)
+        unpack = subprocess.Popen(["tar", "-C", target, "-xf", "-"], stdin=pack.stdout)
+        pack.stdout.close()
+        pack.communicate(files)
+        self.assertEqual((pack.wait(), unpack.wait()), (0, 0))
+        sh("chown", "-R", f"{owner}:{owner}", target)
+
+    def assertDialogue(self, done):
+        self.assertEqual(done.stdout, transcript(1, 3), done.stderr.decode(errors="replace")[-3000:])
+        self.assertEqual(done.returncode, 0)
+
+    def test_as_root(self):
+        root = self.new_machine()
+        self.copy_checkout(root, "/root", 0)
+        self.assertDialogue(self.in_machine(root, "cd ~/stringvergleich && ./dev start", stdin_bytes=b"Haus\nHand\n\n"))
+
+    def test_as_a_user_with_the_printed_command(self):
+        root = self.new_machine()
+        done = self.in_machine(root, "useradd --create-home --shell /bin/bash user && id -u user")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        user = (int(done.stdout), "/home/user")
+        self.copy_checkout(root, user[1], user[0])
+        start = "cd ~/stringvergleich && ./dev start"
+
+        done = self.in_machine(root, start, user=user)
+        self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr)
+        lines = done.stderr.decode().splitlines()
+        self.assertEqual(lines[0], "Some Debian packages are missing. Install them with:")
+        printed = lines[1].strip()
+        # A fresh Debian has no sudo.
+        self.assertTrue(printed.startswith("su -c '"), printed)
+
+        done = self.in_machine(root, printed)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace")[-3000:])
+        self.assertDialogue(self.in_machine(root, start, user=user, stdin_bytes=b"Haus\nHand\n\n"))
+
+
+if __name__ == "__main__":
+    address = archive_address()
+    reason = why_it_cannot_run(address)
+    if reason:
+        print(f"skipped: {reason}")
+        sys.exit(SKIPPED)
+    TAR = pristine_system(address)
+    ARCHIVES = os.path.join(CACHE, "apt-archives")
+    os.makedirs(os.path.join(ARCHIVES, "partial"), exist_ok=True)
+    unittest.main(argv=sys.argv[:1])
