@@ -24,17 +24,27 @@ read_outcome read_input(char* buffer, int capacity, int* count)
     return read_outcome::ended;
 }
 
-void write_output(const char* bytes, int count)
+namespace {
+
+// Writes all count bytes, however few each write takes; a failed write ends it.
+void write_all(int file, const char* bytes, size_t count)
 {
     while (count > 0) {
-        const ssize_t written = write(STDOUT_FILENO, bytes, static_cast<size_t>(count));
+        const ssize_t written = write(file, bytes, count);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return;
         bytes += written;
-        count -= static_cast<int>(written);
+        count -= static_cast<size_t>(written);
     }
+}
+
+} // namespace
+
+void write_output(const char* bytes, int count)
+{
+    write_all(STDOUT_FILENO, bytes, static_cast<size_t>(count));
 }
 
 bool output_is_console()
@@ -51,6 +61,6 @@ void clear_console()
         return;
     // Cursor home, erase the display, erase the saved lines above it.
     static constexpr char clear_sequence[] = "\x1B[H\x1B[2J\x1B[3J";
-    [[maybe_unused]] const ssize_t written = write(terminal, clear_sequence, sizeof clear_sequence - 1);
+    write_all(terminal, clear_sequence, sizeof clear_sequence - 1);
     close(terminal);
 }

@@ -14,6 +14,14 @@ from transcript import transcript
 DASHES = "-" * 49
 
 
+CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
+
+
+def through_the_terminal(text):
+    """What the terminal gets for the program's bytes: it ends each line with CR LF itself."""
+    return text.replace(b"\n", b"\r\n")
+
+
 class TerminalTest(unittest.TestCase):
     def assertScreen(self, terminal, expected_lines):
         screen = terminal.screen()
@@ -56,6 +64,31 @@ class TerminalTest(unittest.TestCase):
 
         terminal.keys("Enter")
         self.assertEqual(terminal.exit_status(), 0)
+
+    def test_the_terminal_gets_the_clear_alone_and_then_the_dialogue(self):
+        terminal = Terminal(self, PROGRAM)
+        terminal.start_dialogue()
+        terminal.keys("Haus", "Enter")
+        terminal.wait_for_text("Zweites Wort eingeben:")
+        terminal.keys("Hand", "Enter")
+        terminal.wait_for_text("Zum beenden Return dr\xfccken...")
+        terminal.wait_until_program_waits()
+        # The terminal echoes the Return that starts the program, then each typed line.
+        dialogue = transcript(1, 3).replace(b"Erstes Wort eingeben: ", b"Erstes Wort eingeben: Haus\n")
+        dialogue = dialogue.replace(b"Zweites Wort eingeben: ", b"Zweites Wort eingeben: Hand\n")
+        expected = b"\r\n" + CLEAR + through_the_terminal(dialogue)
+        self.assertEqual(terminal.wait_for_raw_output(len(expected)), expected)
+        terminal.keys("Enter")
+        self.assertEqual(terminal.exit_status(), 0)
+
+    def test_with_standard_input_closed_the_terminal_is_still_cleared(self):
+        terminal = Terminal(self, PROGRAM, input_closed=True)
+        terminal.start_program()
+        # The input has ended: no waiting, both words empty.
+        self.assertEqual(terminal.exit_status(), 0)
+        expected = b"\r\n" + CLEAR + through_the_terminal(transcript(3))
+        self.assertEqual(terminal.wait_for_raw_output(len(expected)), expected)
+        self.assertNotIn(JUNK, terminal.history())
 
     def test_return_alone_at_a_prompt_does_not_prompt_again(self):
         terminal = Terminal(self, PROGRAM)

@@ -273,6 +273,67 @@ TEST(TextOutput, TheBufferIsWrittenWhenATextNoLongerFits)
     }
 }
 
+// n bytes that differ from their neighbours, so that a byte written twice or
+// from the wrong place shows.
+std::string differing_bytes(size_t count)
+{
+    std::string bytes;
+    for (size_t index = 0; index < count; ++index)
+        bytes += static_cast<char>('0' + index % 61);
+    return bytes;
+}
+
+std::string widened(std::string text)
+{
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.replace(at, 1, "\r\n");
+    return text;
+}
+
+// A console gets every text before the next one, in writes of at most 512
+// bytes; elsewhere texts are gathered into writes of at most 512 bytes.
+TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
+{
+    const std::string long_text = differing_bytes(100) + "\n" + differing_bytes(1100);
+    struct output_case {
+        const char* why;
+        std::vector<std::string> texts;
+        std::vector<size_t> console_writes;
+        std::vector<size_t> redirected_writes;
+    };
+    const output_case cases[] = {
+        {"one byte", {"x"}, {1}, {1}},
+        {"one-byte texts and a line end", {"x", "\n", "y"}, {1, 2, 1}, {4}},
+        {"exactly 512 bytes", {differing_bytes(512)}, {512}, {512}},
+        {"513 bytes", {differing_bytes(513)}, {512, 1}, {512, 1}},
+        {"a line end split by the buffer's end", {differing_bytes(511) + "\n"}, {512, 1}, {512, 1}},
+        {"a line end first, then 600 bytes", {"\n" + differing_bytes(600)}, {512, 90}, {512, 90}},
+        {"a line end after 100 bytes, then 1,100", {long_text}, {512, 512, 178}, {512, 512, 178}},
+        {"two texts that fill the buffer", {differing_bytes(100), differing_bytes(412)}, {100, 412}, {512}},
+        {"two texts one byte too large", {differing_bytes(100), differing_bytes(413)}, {100, 413}, {100, 413}},
+        {"a short text, then a long one", {"ab\n", long_text}, {4, 512, 512, 178}, {4, 512, 512, 178}},
+    };
+    for (const output_case& row : cases) {
+        for (const bool console : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.why << (console ? ", on a console" : ", redirected"));
+            reset_memory_console({}, console);
+            text_output output;
+            open_text_output(&output);
+            std::string expected;
+            for (const std::string& text : row.texts) {
+                write_text(&output, text);
+                expected += widened(text);
+            }
+            flush_output(&output);
+            std::vector<size_t> sizes;
+            for (const std::string& write : memory_writes())
+                sizes.push_back(write.size());
+            EXPECT_EQ(sizes, console ? row.console_writes : row.redirected_writes);
+            EXPECT_EQ(memory_output(), expected);
+        }
+    }
+}
+
 TEST(TextOutput, FormatPutsThePositionInPlainDigits)
 {
     const struct {

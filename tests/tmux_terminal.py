@@ -26,7 +26,7 @@ class Terminal:
     standard output to redirect_to if given. shell_setup runs in that shell
     first."""
 
-    def __init__(self, test, program, redirect_to=None, shell_setup=":"):
+    def __init__(self, test, program, redirect_to=None, shell_setup=":", input_closed=False):
         self.folder = temporary_folder(test)
         self.socket = f"stringvergleich-test-{os.getpid()}-{id(self)}"
         # Told before the server starts, so that no way of ending the test leaves it running.
@@ -38,6 +38,9 @@ class Terminal:
         run = " ".join(shlex.quote(part) for part in program)
         if redirect_to:
             run += " > " + shlex.quote(redirect_to)
+        if input_closed:
+            run += " <&-"
+        self.raw_file = os.path.join(self.folder, "raw")
         script = (f"{shell_setup}; i=0; while [ $i -lt 40 ]; do echo {JUNK} $i; i=$((i+1)); done; "
                   f"printf {JUNK}; read _; {run}; echo $? > {shlex.quote(self.status_file)}")
         self.tmux("-f", config, "new-session", "-d", "-x", "80", "-y", "24", "-s", "test", "sh", "-c", script)
@@ -79,8 +82,19 @@ class Terminal:
         self.wait_for(repr(text), lambda: any(re.search(screen_pattern(text), line) for line in self.screen()))
 
     def start_program(self):
+        """Starts the program; from here on, every byte the pane gets is kept."""
         self.wait_for("the junk", lambda: JUNK in "".join(self.screen()))
+        self.tmux("pipe-pane", "-O", "-t", "test", "cat > " + shlex.quote(self.raw_file))
         self.keys("Enter")
+
+    def raw_output(self):
+        with open(self.raw_file, "rb") as file:
+            return file.read()
+
+    def wait_for_raw_output(self, length):
+        """The bytes the pane got since the program was started, once there are length of them."""
+        self.wait_for(f"{length} bytes of output", lambda: len(self.raw_output()) >= length)
+        return self.raw_output()
 
     def start_dialogue(self):
         """Starts the program and waits for its first prompt."""

@@ -1,0 +1,163 @@
+"""The real program when its system calls fail or fall short: strace injects
+EINTR, EIO and EPERM into single calls, and a preloaded library shortens
+every write. The program runs on a terminal of its own (a pseudo-terminal in
+raw mode, so its bytes arrive as they are written), which is its controlling
+terminal and, but where it is redirected, its standard output.
+
+Each run is first made without a fault, and its calls are read from strace's
+log; the faults are then injected into those calls one at a time.
+
+Usage: injected_fault_test.py SHORT_WRITES_LIBRARY -- [EMULATOR...] PROGRAM
+"""
+
+import fcntl
+import os
+import re
+import subprocess
+import sys
+import termios
+import tty
+import unittest
+
+from program import ARGUMENTS, EMULATED, PROGRAM, seconds, temporary_folder
+from transcript import transcript
+
+SHORT_WRITES = os.path.abspath(ARGUMENTS[0])
+CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
+# 40,000 blanks take two raw reads of 32 KiB; the end of the file takes a third.
+INPUT = b" " * 40_000 + b"Haus\nHand\n"
+CALL = re.compile(r"^(?:\d+ +)?(\w+)\((\w+|\"[^\"]*\"|AT_FDCWD), (?:\"((?:\\x[0-9a-f]{2})*)\")?.*\) += (-?\d+)")
+
+
+def decoded(escaped):
+    return bytes.fromhex(escaped.replace("\\x", ""))
+
+
+class Run:
+    """One traced run: what reached the terminal and a redirected standard
+    output, the exit status, and the calls made, in order."""
+
+    def __init__(self, test, stdin_bytes, inject=None, redirected=False, write_limit=None):
+        folder = temporary_folder(test)
+        log, stdin_path, stdout_path = (os.path.join(folder, name) for name in ("log", "stdin", "stdout"))
+        with open(stdin_path, "wb") as file:
+            file.write(stdin_bytes)
+        master, slave = os.openpty()
+        tty.setraw(slave)
+        # For the program alone, not for strace. LeakSanitizer cannot work under a tracer.
+        program_env = ["-E", "ASAN_OPTIONS=detect_leaks=0"]
+        if write_limit:
+            program_env += ["-E", f"LD_PRELOAD={SHORT_WRITES}", "-E", f"STRINGVERGLEICH_WRITE_LIMIT={write_limit}"]
+
+        def on_its_own_terminal():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        command = ["strace", "-f", "-qq", "-xx", "-s", "65536", "-o", log, "-e", "trace=read,write,openat",
+                   "-e", "signal=none", *(["-e", f"inject={inject}"] if inject else []), *program_env, "--",
+                   *PROGRAM]
+        with open(stdin_path, "rb") as stdin, open(stdout_path, "wb") as stdout:
+            self.status = subprocess.run(command, stdin=stdin, stdout=stdout if redirected else slave,
+                                         stderr=subprocess.DEVNULL, pass_fds=(slave,),
+                                         preexec_fn=on_its_own_terminal, timeout=seconds(20)).returncode
+        os.close(slave)
+        self.terminal = b""
+        os.set_blocking(master, False)
+        try:
+            while chunk := os.read(master, 65536):
+                self.terminal += chunk
+        except (BlockingIOError, OSError):
+            pass
+        os.close(master)
+        with open(stdout_path, "rb") as file:
+            self.stdout = file.read()
+        with open(log) as file:
+            self.calls = [match.groups() for match in map(CALL.match, file) if match]
+
+    def indices(self, name, wanted):
+        """1-based places among the calls of that name of the calls for which wanted holds."""
+        calls = [call for call in self.calls if call[0] == name]
+        return [place for place, call in enumerate(calls, 1) if wanted(call)]
+
+    def terminal_file(self):
+        opened = [call for call in self.calls if call[0] == "openat" and decoded(call[2]) == b"/dev/tty"]
+        return opened[0][3] if opened else None
+
+    def reads_of_input(self):
+        return self.indices("read", lambda call: call[1] == "0")
+
+    def writes_out(self):
+        """(place among writes, bytes) of each write to standard output or the terminal."""
+        files = ("1", self.terminal_file())
+        writes = [call for call in self.calls if call[0] == "write"]
+        return [(place, decoded(call[2])) for place, call in enumerate(writes, 1) if call[1] in files]
+
+
+@unittest.skipIf(EMULATED, "strace and the preloaded library would act on the emulator's own calls")
+class InjectedFaultTest(unittest.TestCase):
+    def assertRun(self, run, terminal, status=0, reads=None):
+        self.assertEqual(run.status, status)
+        self.assertEqual(run.terminal, terminal)
+        if reads is not None:
+            self.assertEqual(len(run.reads_of_input()), reads, "read(0) calls")
+
+    def test_without_faults_each_text_is_one_write_and_the_end_of_input_one_read(self):
+        run = Run(self, INPUT)
+        self.assertRun(run, CLEAR + transcript(1, 3), reads=3)
+        self.assertEqual(len(run.writes_out()), 9, "the clear and eight texts")
+        self.assertRun(Run(self, b"Haus"), CLEAR + transcript(1, 1), reads=2)
+        self.assertRun(Run(self, b""), CLEAR + transcript(3), reads=1)
+
+    def test_an_interrupted_call_is_made_again(self):
+        baseline = Run(self, INPUT)
+        rows = [(f"read {place}", f"read:error=EINTR:when={place}", 4) for place in baseline.reads_of_input()]
+        rows += [(f"write {place}", f"write:error=EINTR:when={place}", 3) for place, _ in baseline.writes_out()]
+        for name, inject, reads in rows:
+            with self.subTest(name):
+                self.assertRun(Run(self, INPUT, inject), CLEAR + transcript(1, 3), reads=reads)
+
+    def test_a_failed_read_ends_the_input(self):
+        baseline = Run(self, INPUT)
+        for place in baseline.reads_of_input()[:2]:
+            with self.subTest(place=place):
+                # Nothing of a word was read, so both words are empty; no read follows.
+                run = Run(self, INPUT, f"read:error=EIO:when={place}")
+                self.assertRun(run, CLEAR + transcript(3), reads=baseline.reads_of_input().index(place) + 1)
+
+    def test_a_failed_write_loses_its_text_and_the_dialogue_goes_on(self):
+        baseline = Run(self, INPUT)
+        writes = baseline.writes_out()
+        for place, text in writes:
+            for error in ("EIO", "EPERM"):
+                with self.subTest(place=place, error=error):
+                    rest = b"".join(other for other_place, other in writes if other_place != place)
+                    self.assertRun(Run(self, INPUT, f"write:error={error}:when={place}"), rest, reads=3)
+
+    def test_every_write_failing_ends_the_run_without_waiting(self):
+        for error in ("EIO", "EPERM"):
+            with self.subTest(error):
+                run = Run(self, INPUT, f"write:error={error}")
+                self.assertRun(run, b"", reads=3)
+                self.assertEqual(len(run.writes_out()), 9, "each text tried once")
+
+    def test_a_terminal_that_cannot_be_opened_is_not_cleared(self):
+        baseline = Run(self, INPUT)
+        [place] = baseline.indices("openat", lambda call: decoded(call[2]) == b"/dev/tty")
+        for error in ("ENOENT", "EACCES"):
+            with self.subTest(error):
+                self.assertRun(Run(self, INPUT, f"openat:error={error}:when={place}"), transcript(1, 3), reads=3)
+
+    def test_short_writes_are_written_out_in_full(self):
+        for limit in (1, 7, 511):
+            for redirected in (False, True):
+                with self.subTest(limit=limit, redirected=redirected):
+                    run = Run(self, INPUT, redirected=redirected, write_limit=limit)
+                    self.assertEqual(run.status, 0)
+                    self.assertEqual((run.terminal, run.stdout), (CLEAR + transcript(1, 3), b"") if not redirected
+                                     else (CLEAR, transcript(1, 3)))
+                    sizes = [len(text) for _, text in run.writes_out()]
+                    self.assertLessEqual(max(sizes), limit)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
