@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The floor the benchmark measures against: the same dialogue in C on raw
  * system calls, with no text-mode rules, for input of one read and output
  * of one write. Not the program: only its cost is of interest. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by cpack before it makes a package. Without these tools CPack would
 # only warn and make a Debian package that depends on nothing. They are looked
 # for on PATH alone, as a shell would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the whole dialogue on the fuzzer's bytes as standard input, with the
 // platform swapped for memory, and checks the transcript against the oracle.
 //

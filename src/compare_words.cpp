@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compare_words.h"
 
 int compare_words(const char* first_word, const char* second_word, std::int32_t* position)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the dialogue needs from the platform: raw bytes in and out, whether

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer on Windows consoles. Bytes go in and out through the
 // standard handles as they are: the C runtime's text mode would keep a lone
 // CR, buffer differently and may convert bytes on a console.

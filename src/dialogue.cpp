@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialogue.h"
 
 #include "compare_words.h"

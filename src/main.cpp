@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialogue.h"
 
 // Arguments are accepted and ignored.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A test killed mid-way, as CTest kills one at its timeout, leaves nothing
 behind: no tmux server, no program, no folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compare_words.h"
 
 #include <gtest/gtest.h>

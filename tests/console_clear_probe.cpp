@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the program on a console whose cells can be read back, and checks
 // what its clearing leaves there. For the Windows tests.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The real program through real pipes and files: byte-exact standard output,
 nothing on standard error, exit status 0.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The built program is hardened and loads only the C library.
 
 Usage: elf_test.py -- [EMULATOR...] PROGRAM

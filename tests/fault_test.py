@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The real program with hostile standard streams, a hostile terminal and
 hostile input. Whatever happens, it must not crash (other than by the
 system's default action for SIGINT, SIGHUP and a closed output pipe), hang,

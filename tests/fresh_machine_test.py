@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The quick start on a brand-new Debian 12: a minimal system with nothing
 added but git, made by debootstrap from the archive this machine uses. In one
 fresh copy, root runs `./dev start`; in another, a user does, runs the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The real program when its system calls fail or fall short: strace injects
 EINTR, EIO and EPERM into single calls, and a preloaded library shortens
 every write. The program runs on a terminal of its own (a pseudo-terminal in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program as it ships: `cmake --install` lays out its files, and the
 Debian package from cpack holds them and a binary that runs the dialogue.
 
@@ -17,14 +18,18 @@ from transcript import transcript
 BUILD = os.path.abspath(ARGUMENTS[0])
 FILES = [
     "bin/stringvergleich",
-    "share/man/man1/stringvergleich.1",
-    "share/man/de/man1/stringvergleich.1",
+    "share/man/man1/stringvergleich.1.gz",
+    "share/man/de/man1/stringvergleich.1.gz",
     "share/doc/stringvergleich/README.md",
+    "share/doc/stringvergleich/changelog.gz",
+    "share/doc/stringvergleich/changelog.Debian.gz",
+    "share/doc/stringvergleich/copyright",
 ]
 
 
 def cpack(folder, env=None):
-    return subprocess.run([shutil.which("cpack"), "-G", "DEB", "-B", folder, "--config", os.path.join(BUILD, "CPackConfig.cmake")],
+    return subprocess.run([shutil.which("cpack"), "-G", "DEB", "-B", folder, "--config",
+                           os.path.join(BUILD, "CPackConfig.cmake")],
                           capture_output=True, text=True, env=env)
 
 
@@ -49,11 +54,14 @@ class InstallTest(unittest.TestCase):
                                 check=True, capture_output=True, text=True).stdout
         self.assertIn("Package: stringvergleich\n", fields)
         self.assertIn("Section: utils\n", fields)
-        self.assertRegex(fields, r"Version: \d+\.\d+\.\d+\n")
+        self.assertRegex(fields, r"Version: \d+\.\d+\.\d+-1\n")
         self.assertRegex(fields, r"Depends: .*libc6")
         root = os.path.join(folder, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
         self.check_tree(os.path.join(root, "usr"))
+        lintian = subprocess.run(["lintian", "--pedantic", package], capture_output=True, text=True)
+        self.assertEqual([line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")], [],
+                         lintian.stdout + lintian.stderr)
 
     def test_without_the_tools_for_depends_no_package_is_made(self):
         for missing, other in (("dpkg-shlibdeps", "file"), ("file", "dpkg-shlibdeps")):

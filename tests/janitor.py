@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Cleans up after a test process however it ends.
 
 A test that starts a tmux server or makes a folder tells its janitor. The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The man pages render without a single warning, with every section.
 
 Usage: man_test.py PAGE...
@@ -9,9 +10,10 @@ import unittest
 
 PAGES = []
 SECTIONS = {
-    "en": ["NAME", "SYNOPSIS", "DESCRIPTION", "COMPARISON", "INPUT", "OUTPUT", "EXIT STATUS", "NOTES"],
+    "en": ["NAME", "SYNOPSIS", "DESCRIPTION", "COMPARISON", "INPUT", "OUTPUT", "EXIT STATUS", "FILES", "EXAMPLES",
+           "NOTES"],
     "de": ["BEZEICHNUNG", "\u00dcBERSICHT", "BESCHREIBUNG", "VERGLEICH", "EINGABE", "AUSGABE", "EXIT-STATUS",
-           "HINWEISE"],
+           "DATEIEN", "BEISPIELE", "ANMERKUNGEN"],
 }
 
 
@@ -21,6 +23,12 @@ class ManTest(unittest.TestCase):
             with self.subTest(page):
                 done = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
                 self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+    def test_mandoc_finds_nothing_to_mend(self):
+        for page in PAGES:
+            with self.subTest(page):
+                done = subprocess.run(["mandoc", "-Tlint", "-W", "all", page], capture_output=True, text=True)
+                self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
 
     def test_pages_have_every_section(self):
         for page in PAGES:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The real program under valgrind's memcheck, on a few inputs that take
 every path: each verdict, long words and lines, and input that ends early.
 

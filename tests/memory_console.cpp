@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "memory_console.h"
 
 #include "console.h"

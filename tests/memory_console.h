@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A platform for tests and fuzzing: standard input replays a script of raw

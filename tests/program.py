@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Running the real program in tests.
 
 Every test script is started as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the program by the tests: every write to standard output or
 // to a terminal takes at most STRINGVERGLEICH_WRITE_LIMIT bytes, as a pipe or
 // a terminal may, so the program has to write the rest itself.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The real program in a real terminal: tmux on a private socket, 80x24.
 
 Usage: terminal_test.py -- [EMULATOR...] PROGRAM

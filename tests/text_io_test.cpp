@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text_io.h"
 
 #include "memory_console.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A real terminal for tests: one tmux server of its own on a private socket,
 and one 80x24 pane in it."""
 

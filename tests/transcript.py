@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The dialogue's screen texts, and the transcript a run writes to a redirected
 standard output: Latin-1 bytes, every line end widened to CR LF."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Windows program's console: clearing in a real terminal (tmux, with
 Wine's console on it), on a hidden console whose cells are read back, and
 with no console at all.

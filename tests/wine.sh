@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts or stops the Wine prefix named by WINEPREFIX, for one test run:
 #   wine.sh start | wine.sh stop
 # Wine's server and services keep the standard streams of whatever starts

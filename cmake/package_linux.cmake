@@ -1,0 +1,80 @@
+# SPDX-License-Identifier: MIT
+# Installing on Linux, and the packages: a Debian package of the dynamic
+# build, a tarball of the static one. Both are byte for byte the same from
+# build to build when SOURCE_DATE_EPOCH is set, whatever the umask.
+include(GNUInstallDirs)
+
+set(STRINGVERGLEICH_MAINTAINER "stringvergleich local build <nobody@stringvergleich.invalid>"
+    CACHE STRING "Maintainer of the Debian package; a release sets a real address")
+set(debian_revision 1)
+
+# The upstream changelog, and the Debian one that a package built from an
+# upstream release has beside it, dated like the man pages.
+set(changelog ${PROJECT_BINARY_DIR}/doc/changelog)
+set(debian_changelog ${PROJECT_BINARY_DIR}/doc/changelog.Debian)
+configure_file(CHANGELOG.md ${changelog} COPYONLY)
+string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(CONFIGURE OUTPUT ${debian_changelog} CONTENT
+"stringvergleich (${PROJECT_VERSION}-${debian_revision}) unstable; urgency=medium
+
+  * Package of the upstream release ${PROJECT_VERSION}; its changes are in
+    changelog.gz.
+
+ -- ${STRINGVERGLEICH_MAINTAINER}  ${changelog_date}
+")
+
+# Debian's way: man pages and changelogs compressed with gzip -9n, which
+# records neither a name nor a time.
+set(compressed)
+foreach(file ${man_pages} ${changelog} ${debian_changelog})
+  add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9nkf ${file} DEPENDS ${file} VERBATIM)
+  list(APPEND compressed ${file}.gz)
+endforeach()
+add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+
+install(TARGETS stringvergleich RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Stripping leaves the compiler's version notes; an installed program needs none.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/stringvergleich\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+install(FILES ${PROJECT_BINARY_DIR}/man/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/man/de/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+install(FILES README.md ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(NOT STRINGVERGLEICH_STATIC)
+  install(FILES ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME stringvergleich)
+endif()
+if(STRINGVERGLEICH_STATIC)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  # Debian's machine-readable form of the licence.
+  install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME stringvergleich)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION [[An interactive console program: it clears the terminal, asks for two words
+and compares them byte by byte, each byte a signed 8-bit value, so that bytes
+0x80-0xFF rank below every ASCII character. It says which word is the greater
+one and at which position they first differ, or that they are identical, and
+waits for Return. The screen texts are German, in Latin-1.]])
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_permissions.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_checks.cmake)
+if(STRINGVERGLEICH_STATIC)
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME stringvergleich-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${STRINGVERGLEICH_MAINTAINER})
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${debian_revision})
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+endif()
+include(CPack)
