@@ -10,6 +10,7 @@ Usage: release_test.py SOURCE_FOLDER -- PROGRAM
 import glob
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -84,10 +85,12 @@ class ReleaseTest(unittest.TestCase):
 
     def test_the_artifacts_and_their_checksums(self):
         names = sorted(os.listdir(self.dist))
+        version = r"\d+\.\d+\.\d+"
+        for pattern in ("SHA256SUMS", rf"stringvergleich-{version}-linux-x86_64\.tar\.gz",
+                        rf"stringvergleich-{version}-windows-x86_64\.zip", rf"stringvergleich-{version}\.tar\.gz",
+                        rf"stringvergleich_{version}-1_amd64\.deb"):
+            self.assertEqual(len([name for name in names if re.fullmatch(pattern, name)]), 1, (pattern, names))
         self.assertEqual(len(names), 5, names)
-        for pattern in ("stringvergleich_*-1_amd64.deb", "stringvergleich-*-linux-x86_64.tar.gz",
-                        "stringvergleich-*-windows-x86_64.zip", "stringvergleich-[0-9.]*[0-9].tar.gz", "SHA256SUMS"):
-            self.artifact(pattern)
         done = subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=self.dist, capture_output=True,
                               text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)

@@ -1,0 +1,76 @@
+# SPDX-License-Identifier: MIT
+"""The Windows ZIP as a Windows user gets it: one folder with the stripped
+program, carrying its version, and plain-text documents with CRLF line ends;
+the unpacked program runs the whole transcript table.
+
+Usage: zip_test.py BUILD_FOLDER OBJDUMP -- EMULATOR PROGRAM
+"""
+
+import glob
+import os
+import re
+import subprocess
+import sys
+import unittest
+import zipfile
+
+from dialogue_test import CASES
+from program import ARGUMENTS, PROGRAM, run, temporary_folder
+from transcript import transcript
+
+BUILD, OBJDUMP = os.path.abspath(ARGUMENTS[0]), ARGUMENTS[1]
+VERSION = re.search(r"CMAKE_PROJECT_VERSION:STATIC=(\S+)", open(os.path.join(BUILD, "CMakeCache.txt")).read()).group(1)
+TOP = f"stringvergleich-{VERSION}-windows-x86_64/"
+
+
+class ZipTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.holder = unittest.TestCase()
+        folder = temporary_folder(cls.holder)
+        subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", folder], check=True,
+                       capture_output=True)
+        [cls.zip_path] = glob.glob(os.path.join(folder, "*.zip"))
+        with zipfile.ZipFile(cls.zip_path) as archive:
+            archive.extractall(folder)
+            cls.names = sorted(archive.namelist())
+        cls.unpacked = os.path.join(folder, TOP)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.holder.doCleanups()
+
+    def test_one_folder_with_the_program_and_two_documents(self):
+        self.assertEqual(self.names, [TOP + name for name in ("LICENSE.txt", "README.txt", "stringvergleich.exe")])
+
+    def test_documents_are_plain_text_with_crlf_line_ends(self):
+        for name in ("LICENSE.txt", "README.txt"):
+            with self.subTest(name), open(os.path.join(self.unpacked, name), "rb") as file:
+                text = file.read()
+                self.assertTrue(text.isascii())
+                self.assertGreater(text.count(b"\r\n"), 10)
+                self.assertEqual(text.count(b"\n"), text.count(b"\r\n"))
+        with open(os.path.join(self.unpacked, "README.txt"), "rb") as file:
+            self.assertIn(f"Version {VERSION}".encode(), file.read())
+
+    def test_the_program_is_stripped_and_carries_its_version(self):
+        program = os.path.join(self.unpacked, "stringvergleich.exe")
+        sections = subprocess.run([OBJDUMP, "-h", program], check=True, capture_output=True, text=True).stdout
+        self.assertNotIn(".debug", sections)
+        self.assertIn(".rsrc", sections)
+        with open(program, "rb") as file:
+            image = file.read()
+        # The version resource's strings are UTF-16.
+        for text in ("FileVersion", "ProductVersion", VERSION, "ProductName", "LegalCopyright",
+                     "the stringvergleich authors"):
+            self.assertIn(text.encode("utf-16-le"), image, text)
+
+    def test_the_unpacked_program_runs_the_transcript_table(self):
+        program = [*PROGRAM[:-1], os.path.join(self.unpacked, "stringvergleich.exe")]
+        for name, stdin_bytes, result, position in CASES:
+            with self.subTest(name):
+                self.assertEqual(run(stdin_bytes, program=program), (0, transcript(result, position), b""))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
