@@ -94,4 +94,4 @@ class KilledMidwayTest(unittest.TestCase):
 
 if __name__ == "__main__":
     test = VictimTest if ARGUMENTS == ["victim"] else KilledMidwayTest
-    unittest.main(argv=sys.argv[:1], defaultTest=test.__name__)
+    unittest.main(argv=sys.argv[:1], defaultTest=test.__name__, verbosity=2)

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from program import EMULATED, PROGRAM, bytes_waiting, run, seconds, wait_until_blocked_reading
+from program import EMULATED, PROGRAM, UNDER_WINE, bytes_waiting, run, seconds, wait_until_blocked_reading
 from transcript import transcript
 
 # Standard input, and the verdict and position the run must report.
@@ -87,7 +87,7 @@ class HeldInputTest(unittest.TestCase):
         self.assertEqual(process.stderr.read(), b"")
         process.stdin.close()
 
-    @unittest.skipIf(EMULATED, "an emulator turns SIGINT into an event of its own")
+    @unittest.skipIf(UNDER_WINE, "SIGINT: Wine turns it into a console event of its own")
     def test_sigint_while_waiting_kills_it_and_the_held_output_is_lost(self):
         process = self.start()
         process.send_signal(signal.SIGINT)
@@ -98,4 +98,4 @@ class HeldInputTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

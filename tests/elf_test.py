@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""The built program is hardened and loads only the C library.
+"""The built program is hardened and loads only the C library (and what the
+machine's ABI adds to it).
 
 Usage: elf_test.py -- [EMULATOR...] PROGRAM
 """
@@ -10,6 +11,15 @@ import sys
 import unittest
 
 from program import PROGRAM_FILE
+
+# What the program may load, by machine: the C library, and on aarch64 the
+# dynamic loader too, which holds the stack protector's guard value there.
+MAY_NEED = {
+    "Advanced Micro Devices X86-64": {"libc.so.6"},
+    "Intel 80386": {"libc.so.6"},
+    "IBM S/390": {"libc.so.6"},
+    "AArch64": {"libc.so.6", "ld-linux-aarch64.so.1"},
+}
 
 
 def readelf(option):
@@ -32,9 +42,12 @@ class ElfTest(unittest.TestCase):
         self.assertNotIn("E", flags)
 
     def test_loads_no_library_but_the_c_library(self):
+        machine = re.search(r"Machine:\s+(.*)", readelf("-h")).group(1).strip()
+        self.assertIn(machine, MAY_NEED, "a machine this test does not know")
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", readelf("-d"))
-        self.assertEqual([name for name in needed if not name.startswith("libc.so")], [])
+        self.assertIn("libc.so.6", needed)
+        self.assertEqual(sorted(set(needed) - MAY_NEED[machine]), [])
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

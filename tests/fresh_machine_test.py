@@ -165,4 +165,4 @@ if __name__ == "__main__":
     TAR = pristine_system(address)
     ARCHIVES = os.path.join(CACHE, "apt-archives")
     os.makedirs(os.path.join(ARCHIVES, "partial"), exist_ok=True)
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import unittest
 
-from program import ARGUMENTS, PROGRAM, run, temporary_folder
+from program import ARGUMENTS, EMULATED, PROGRAM, run, temporary_folder
 from transcript import transcript
 
 BUILD = os.path.abspath(ARGUMENTS[0])
@@ -45,6 +45,8 @@ class InstallTest(unittest.TestCase):
         subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
         self.check_tree(stage)
 
+    @unittest.skipIf(EMULATED, "the Debian package: dpkg-shlibdeps would take the cross compiler's C library "
+                               "(a libc6-*-cross package) for the target's; a package is made on its own machine")
     def test_debian_package(self):
         folder = temporary_folder(self)
         done = cpack(folder)
@@ -63,6 +65,7 @@ class InstallTest(unittest.TestCase):
         self.assertEqual([line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")], [],
                          lintian.stdout + lintian.stderr)
 
+    @unittest.skipIf(EMULATED, "the Debian package is made on its own machine only")
     def test_without_the_tools_for_depends_no_package_is_made(self):
         for missing, other in (("dpkg-shlibdeps", "file"), ("file", "dpkg-shlibdeps")):
             with self.subTest(missing):
@@ -76,4 +79,4 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(glob.glob(os.path.join(folder, "*.deb")), [])
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -44,4 +44,4 @@ class ManTest(unittest.TestCase):
 if __name__ == "__main__":
     PAGES = sys.argv[1:]
     del sys.argv[1:]
-    unittest.main()
+    unittest.main(verbosity=2)

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unittest
 
-from program import PROGRAM, seconds
+from program import EMULATED, PROGRAM, seconds
 from transcript import transcript
 
 CASES = [
@@ -21,6 +21,8 @@ CASES = [
 ]
 
 
+@unittest.skipIf(EMULATED, "memcheck: valgrind here checks programs of this machine only; under the emulator "
+                           "it would check the emulator")
 class MemcheckTest(unittest.TestCase):
     def test_memcheck_finds_nothing(self):
         for stdin_bytes, expected in CASES:
@@ -32,4 +34,4 @@ class MemcheckTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)

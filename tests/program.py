@@ -32,6 +32,7 @@ ARGUMENTS, PROGRAM = _split_command_line()
 PROGRAM_FILE = os.path.abspath(PROGRAM[-1])
 PROGRAM[-1] = PROGRAM_FILE
 EMULATED = len(PROGRAM) > 1
+UNDER_WINE = EMULATED and "wine" in os.path.basename(PROGRAM[0])
 
 # Emulated builds run every program several times slower; their presets say how much.
 TIME_FACTOR = float(os.environ.get("STRINGVERGLEICH_TIME_FACTOR", "1"))
