@@ -2,6 +2,7 @@
 #include "text_io.h"
 
 #include "console.h"
+#include "scan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,80 +11,12 @@
 
 namespace {
 
-constexpr char carriage_return = '\r';
 constexpr char line_end = '\n';
-constexpr char end_of_input_mark = '\x1A'; // Ctrl-Z
 
-bool is_white_space(char byte)
-{
-    // Tab, line feed, vertical tab, form feed, carriage return, blank; the
-    // test has no branch, so that it works on many bytes at once.
-    const auto code = static_cast<unsigned char>(byte);
-    return (code == ' ') | (static_cast<unsigned char>(code - '\t') <= '\r' - '\t');
-}
-
-// After its first byte, a word runs on up to white space or a zero byte.
-bool ends_word(char byte)
-{
-    return (byte == '\0') | is_white_space(byte);
-}
-
-// Runs of gigabytes of white space or of one word pass through skip_while,
-// so it tests a block of bytes a step. The block has a fixed size and its
-// test no early exit, so the compiler can test it in vector registers (the
-// benchmark's instruction counts show whether it does: about 1.5 a byte).
-constexpr int block_size = 32;
-
-template <typename Predicate> bool holds_for_block(const char* bytes, Predicate holds)
-{
-    unsigned char flags[block_size];
-    for (int offset = 0; offset < block_size; ++offset)
-        flags[offset] = holds(bytes[offset]);
-    unsigned char all = 1;
-    for (const unsigned char flag : flags)
-        all &= flag;
-    return all != 0;
-}
-
-// Returns the first byte from `from` on for which holds is false, or end.
-template <typename Predicate> const char* skip_while(const char* from, const char* end, Predicate holds)
-{
-    while (end - from >= block_size && holds_for_block(from, holds))
-        from += block_size;
-    while (from != end && holds(*from))
-        ++from;
-    return from;
-}
-
-// Removes every carriage return from bytes; returns how many bytes are left.
-int remove_carriage_returns(char* bytes, int count)
-{
-    char* kept = static_cast<char*>(std::memchr(bytes, carriage_return, static_cast<size_t>(count)));
-    if (kept == nullptr)
-        return count;
-    for (const char* byte = kept + 1; byte != bytes + count; ++byte) {
-        if (*byte != carriage_return)
-            *kept++ = *byte;
-    }
-    return static_cast<int>(kept - bytes);
-}
-
-// Turns the count raw bytes that a read put in the chunk into text: they end
-// at a Ctrl-Z, which ends the input for good, and lose their carriage returns.
-void take_as_text(text_input* input, int count)
-{
-    const void* mark = std::memchr(input->chunk, end_of_input_mark, static_cast<size_t>(count));
-    if (mark != nullptr) {
-        count = static_cast<int>(static_cast<const char*>(mark) - input->chunk);
-        input->ended = true;
-    }
-    input->next = 0;
-    input->end = remove_carriage_returns(input->chunk, count);
-}
-
-// Makes at least one unread text byte available. False when the current read
+// Makes at least one unread raw byte available. False when the current read
 // has to end instead: the input has ended for good, or a console delivered
-// nothing this time.
+// nothing this time. The raw bytes become text as they are taken: a carriage
+// return is dropped there, and a Ctrl-Z ends the input (end_input_at).
 bool has_unread_byte(text_input* input)
 {
     while (input->next == input->end) {
@@ -97,9 +30,18 @@ bool has_unread_byte(text_input* input)
             input->ended = true;
             return false;
         }
-        take_as_text(input, count);
+        input->next = 0;
+        input->end = count;
     }
     return true;
+}
+
+// A Ctrl-Z at mark: the input ends there for good, and nothing after it counts.
+void end_input_at(text_input* input, const char* mark)
+{
+    input->next = static_cast<int>(mark - input->chunk);
+    input->end = input->next;
+    input->ended = true;
 }
 
 // Bytes that a text takes once its line ends are widened to CR LF.
@@ -180,11 +122,15 @@ void read_word(text_input* input, char* word, int word_size)
     for (;;) {
         if (!has_unread_byte(input))
             return;
-        const char* const word_start =
-            skip_while(input->chunk + input->next, input->chunk + input->end, is_white_space);
+        const char* const word_start = skip_white_space(input->chunk + input->next, input->chunk + input->end);
         input->next = static_cast<int>(word_start - input->chunk);
-        if (input->next != input->end)
-            break;
+        if (input->next == input->end)
+            continue;
+        if (*word_start == end_of_input_mark) {
+            end_input_at(input, word_start);
+            return;
+        }
+        break;
     }
 
     const int kept_limit = word_size - 1;
@@ -194,15 +140,20 @@ void read_word(text_input* input, char* word, int word_size)
     word[length++] = input->chunk[input->next++];
     while (has_unread_byte(input)) {
         const char* const start = input->chunk + input->next;
-        const char* const chunk_end = input->chunk + input->end;
-        // Put so, as the negation of ends_word, both compilers vectorize it.
-        const char* const word_end = skip_while(start, chunk_end, [](char byte) { return !ends_word(byte); });
-        const int kept = std::min(static_cast<int>(word_end - start), kept_limit - length);
+        const char* const stop = find_word_stop(start, input->chunk + input->end);
+        const int kept = std::min(static_cast<int>(stop - start), kept_limit - length);
         std::memcpy(word + length, start, static_cast<size_t>(kept));
         length += kept;
-        input->next = static_cast<int>(word_end - input->chunk);
-        if (word_end != chunk_end)
-            break;
+        input->next = static_cast<int>(stop - input->chunk);
+        if (input->next == input->end)
+            continue;
+        if (*stop == carriage_return) {
+            ++input->next;
+            continue;
+        }
+        if (*stop == end_of_input_mark)
+            end_input_at(input, stop);
+        break;
     }
     word[length] = '\0';
 }
@@ -213,17 +164,31 @@ void read_line(text_input* input, char* line, int line_size)
     int length = 0;
     bool got_a_byte = false;
     while (has_unread_byte(input)) {
-        got_a_byte = true;
         const char* const start = input->chunk + input->next;
-        const int available = input->end - input->next;
-        const void* found = std::memchr(start, line_end, static_cast<size_t>(available));
-        const int before_line_end =
-            found != nullptr ? static_cast<int>(static_cast<const char*>(found) - start) : available;
-        const int kept = std::min(before_line_end, kept_limit - length);
-        std::memcpy(line + length, start, static_cast<size_t>(kept));
-        length += kept;
-        input->next += before_line_end;
+        const auto available = static_cast<size_t>(input->end - input->next);
+        const char* found = static_cast<const char*>(std::memchr(start, line_end, available));
+        const char* stop = found != nullptr ? found : start + available;
+        const void* const mark = std::memchr(start, end_of_input_mark, static_cast<size_t>(stop - start));
+        if (mark != nullptr) {
+            found = nullptr;
+            stop = static_cast<const char*>(mark);
+        }
+        // The line's bytes but carriage returns; once the kept ones are
+        // there, the rest need not be looked at.
+        for (const char* byte = start; byte != stop && (!got_a_byte || length < kept_limit); ++byte) {
+            if (*byte == carriage_return)
+                continue;
+            got_a_byte = true;
+            if (length < kept_limit)
+                line[length++] = *byte;
+        }
+        input->next = static_cast<int>(stop - input->chunk);
+        if (mark != nullptr) {
+            end_input_at(input, stop);
+            break;
+        }
         if (found != nullptr) {
+            got_a_byte = true;
             ++input->next;
             break;
         }

@@ -18,10 +18,12 @@
 inline constexpr int input_chunk_size = 32 * 1024;
 inline constexpr int output_buffer_size = 512;
 
+// The bytes of a raw read become text as they are taken from the chunk: a
+// carriage return is dropped there, and a Ctrl-Z ends the input at once.
 struct text_input {
-    char chunk[input_chunk_size]; // text bytes of the last raw read
-    int next;                     // first unread byte in chunk
-    int end;                      // one past the last text byte in chunk
+    char chunk[input_chunk_size]; // bytes of the last raw read
+    int next;                     // first byte in chunk not yet taken
+    int end;                      // one past the last byte in chunk that counts
     bool ended;                   // no more raw reads: the input has ended for good
 };
 

@@ -2,6 +2,7 @@
 #include "text_io.h"
 
 #include "memory_console.h"
+#include "scan.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,8 @@ TEST(TextInput, EveryByteValueAtEveryPlaceOfAScannedRun)
         return stored ? terminated(std::string(word, std::strlen(word))) : std::string("(nothing)");
     };
     const std::string blanks = " \t\n \v\f  ";
-    const std::string filler(70, 'a');
+    // Past the second block of the scan.
+    const std::string filler(2 * scan_block_size + 8, 'a');
     for (int value = 0; value < 256; ++value) {
         const char byte = static_cast<char>(value);
         const bool white = byte == ' ' || (byte >= '\t' && byte <= '\r');
