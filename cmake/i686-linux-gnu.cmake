@@ -1,13 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Cross-builds the program for i686 Linux with Debian's cross compiler; its
-# tests run under qemu-user, with the cross compiler's C library.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-i386 -L /usr/i686-linux-gnu)
+# i686 Linux: 32-bit.
+set(cross_target i686)
+set(qemu_user qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

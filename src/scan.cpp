@@ -38,10 +38,20 @@ lane_flags white_space_lanes(byte_lanes bytes)
 
 [[maybe_unused]] bool block_is_white_space_in_vectors(const char* block)
 {
-    lane_flags white = white_space_lanes(load_lanes(block));
-    for (int offset = lane_count; offset < scan_block_size; offset += lane_count)
-        white = white && white_space_lanes(load_lanes(block + offset));
-    return simd::all_of(white);
+    // Less the tab, white space is 0 to 4 (tab to carriage return) or 23
+    // (blank). So every byte is white space when, less the tab, none is above
+    // 23, and none, less 5 more, is below 18: then each is 23 or wrapped round
+    // from 0 to 4. A maximum and a minimum over the block tell that.
+    constexpr unsigned char blank_less_tab = blank - tab;
+    constexpr unsigned char beyond_carriage_return = tab_to_carriage_return + 1;
+    byte_lanes highest(0);
+    byte_lanes lowest(255);
+    for (int offset = 0; offset < scan_block_size; offset += lane_count) {
+        const byte_lanes less_tab = load_lanes(block + offset) - tab;
+        highest = simd::max(highest, less_tab);
+        lowest = simd::min(lowest, static_cast<byte_lanes>(less_tab - beyond_carriage_return));
+    }
+    return simd::all_of(highest <= blank_less_tab && lowest >= blank_less_tab - beyond_carriage_return);
 }
 
 [[maybe_unused]] bool block_holds_no_word_stop_in_vectors(const char* block)
@@ -51,7 +61,7 @@ lane_flags white_space_lanes(byte_lanes bytes)
     byte_lanes least = load_lanes(block);
     for (int offset = lane_count; offset < scan_block_size; offset += lane_count)
         least = simd::min(least, load_lanes(block + offset));
-    if (simd::all_of(least > blank))
+    if (simd::all_of(least > blank)) [[likely]]
         return true;
     lane_flags stops(false);
     for (int offset = 0; offset < scan_block_size; offset += lane_count) {
@@ -114,7 +124,7 @@ constexpr std::uint64_t has_byte(std::uint64_t word, unsigned char value)
     std::uint64_t low = 0;
     for (int offset = 0; offset < scan_block_size; offset += 8)
         low |= has_byte_below(load_word(block + offset), blank + 1);
-    if (low == 0)
+    if (low == 0) [[likely]]
         return true;
     std::uint64_t stops = 0;
     for (int offset = 0; offset < scan_block_size; offset += 8) {
