@@ -58,6 +58,8 @@ def why_it_cannot_run(address):
         return "debootstrap and chroot need root"
     if shutil.which("debootstrap") is None:
         return "debootstrap is not installed"
+    if not os.path.ismount("/"):
+        return "this machine's root is no mount point (a chroot?), so mounts cannot be kept private to the test"
     if address is None:
         return f"no Debian archive for {SUITE} in this machine's apt sources"
     try:
