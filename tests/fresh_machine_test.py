@@ -58,8 +58,10 @@ def why_it_cannot_run(address):
         return "debootstrap and chroot need root"
     if shutil.which("debootstrap") is None:
         return "debootstrap is not installed"
-    if not os.path.ismount("/"):
-        return "this machine's root is no mount point (a chroot?), so mounts cannot be kept private to the test"
+    private_mounts = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True,
+                                    text=True)
+    if private_mounts.returncode != 0:
+        return f"mounts cannot be kept private to the test here (in a chroot?): {private_mounts.stderr.strip()}"
     if address is None:
         return f"no Debian archive for {SUITE} in this machine's apt sources"
     try:
