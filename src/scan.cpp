@@ -16,6 +16,7 @@ using byte_lanes = simd::native_simd<unsigned char>;
 using lane_flags = byte_lanes::mask_type;
 constexpr int lane_count = static_cast<int>(byte_lanes::size());
 constexpr bool scan_in_vectors = lane_count >= 16;
+// Both shapes are compiled on every target, and the one not taken is unused.
 
 // The bytes the tests name, as the lanes hold them.
 constexpr unsigned char zero = 0;
