@@ -44,10 +44,12 @@ def seconds(native):
 
 
 def temporary_folder(test):
-    """A new folder, removed when the test ends, or when its process does."""
+    """A new folder, removed when the test ends (given a test class: when its
+    tests have run), or when its process does."""
     folder = tempfile.mkdtemp(prefix="stringvergleich-test-")
     janitor.clean_up_folder(folder)
-    test.addCleanup(lambda: subprocess.run(["rm", "-rf", folder], check=True))
+    add_cleanup = test.addClassCleanup if isinstance(test, type) else test.addCleanup
+    add_cleanup(lambda: subprocess.run(["rm", "-rf", folder], check=True))
     return folder
 
 

@@ -29,15 +29,16 @@ SETTINGS = [
 ]
 
 
-def release(test, settings):
+def release(test_class, settings):
     """Makes a release in a new clone of the checkout; returns its dist folder."""
-    clone = os.path.join(temporary_folder(test), "clone")
+    clone = os.path.join(temporary_folder(test_class), "clone")
     subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
     env = {key: value for key, value in os.environ.items() if key not in ("TZ", "LANG", "LC_ALL", "SOURCE_DATE_EPOCH")}
     env.update({key: value for key, value in settings.items() if key != "umask"}, STRINGVERGLEICH_MAINTAINER=MAINTAINER)
     done = subprocess.run(["./dev", "release"], cwd=clone, env=env, capture_output=True, text=True,
                           preexec_fn=lambda: os.umask(settings["umask"]), timeout=seconds(900))
-    test.assertEqual(done.returncode, 0, done.stderr[-3000:])
+    if done.returncode != 0:
+        raise AssertionError(f"./dev release failed with {settings}:\n{done.stderr[-3000:]}")
     return os.path.join(clone, "build", "dist")
 
 
@@ -71,13 +72,8 @@ def differences(first, second):
 class ReleaseTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.holder = unittest.TestCase()
-        cls.releases = [release(cls.holder, settings) for settings in SETTINGS]
+        cls.releases = [release(cls, settings) for settings in SETTINGS]
         cls.dist = cls.releases[0]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.holder.doCleanups()
 
     def artifact(self, pattern):
         [path] = glob.glob(os.path.join(self.dist, pattern))

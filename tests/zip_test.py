@@ -26,8 +26,7 @@ TOP = f"stringvergleich-{VERSION}-windows-x86_64/"
 class ZipTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.holder = unittest.TestCase()
-        folder = temporary_folder(cls.holder)
+        folder = temporary_folder(cls)
         subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", folder], check=True,
                        capture_output=True)
         [cls.zip_path] = glob.glob(os.path.join(folder, "*.zip"))
@@ -35,10 +34,6 @@ class ZipTest(unittest.TestCase):
             archive.extractall(folder)
             cls.names = sorted(archive.namelist())
         cls.unpacked = os.path.join(folder, TOP)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.holder.doCleanups()
 
     def test_one_folder_with_the_program_and_two_documents(self):
         self.assertEqual(self.names, [TOP + name for name in ("LICENSE.txt", "README.txt", "stringvergleich.exe")])
