@@ -113,7 +113,8 @@ class ReleaseTest(unittest.TestCase):
         package = self.artifact("*.deb")
         files = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True, text=True).stdout
         paths = ["/" + line.split()[-1].lstrip("./") for line in files.splitlines() if not line.startswith("d")]
-        apt = ["apt-get", "-y", "-q", "-o", "Dpkg::Use-Pty=0"]
+        # Waits for another apt run to end rather than failing at once.
+        apt = ["apt-get", "-y", "-q", "-o", "Dpkg::Use-Pty=0", "-o", "DPkg::Lock::Timeout=300"]
         env = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
         done = subprocess.run([*apt, "install", package], capture_output=True, text=True, env=env,
                               timeout=seconds(300))
