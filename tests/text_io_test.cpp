@@ -69,6 +69,13 @@ const reading_case reading_cases[] = {
     {"a console delivering nothing ends only that read", {"", "Hand\n"}, {{'w', std::nullopt}, {'w', "Hand"}}},
     {"a console delivering nothing after white space", {"\n", "", "Haus\n"}, {{'w', std::nullopt}, {'w', "Haus"}}},
     {"a console delivering nothing ends a word", {"Ha", "", "nd\n"}, {{'w', "Ha"}, {'w', "nd"}}},
+    {"carriage returns alone, then nothing from a console, are no word",
+     {"\r\r", "", "Haus\n"},
+     {{'w', std::nullopt}, {'w', "Haus"}}},
+    {"a Ctrl-Z behind a carriage return in a word",
+     {"ab\r\x1A"
+      "cd\n"},
+     {{'w', "ab"}, {'w', std::nullopt}}},
     // Lines
     {"a line read after a word takes the rest of its line",
      {"Hand rest of it\nmore\n"},
@@ -86,6 +93,9 @@ const reading_case reading_cases[] = {
     {"carriage returns are removed from lines", {"a\rb\r\n"}, {{'l', "ab"}}},
     {"zero bytes are line bytes", {bytes("a\0b\n", 4)}, {{'l', bytes("a\0b", 3)}}},
     {"a console delivering nothing ends only that line read", {"", "x\n"}, {{'l', std::nullopt}, {'l', "x"}}},
+    {"carriage returns alone, then nothing from a console, are no line",
+     {"\r", "", "x\r\n"},
+     {{'l', std::nullopt}, {'l', "x"}}},
     {"a Ctrl-Z ends a line read", {std::string("ab\x1A") + "cd\n"}, {{'l', "ab"}, {'l', std::nullopt}}},
 };
 
