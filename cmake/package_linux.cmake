@@ -43,16 +43,13 @@ install(CODE "
 install(FILES ${PROJECT_BINARY_DIR}/man/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/man/de/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES README.md ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(NOT STRINGVERGLEICH_STATIC)
-  install(FILES ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME stringvergleich)
-endif()
 if(STRINGVERGLEICH_STATIC)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  # Debian's machine-readable form of the licence.
-  install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Debian's machine-readable form of the licence, its changelog and lintian's override.
+  install(FILES packaging/debian/copyright ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME stringvergleich)
 endif()
 
 set(CPACK_PACKAGE_NAME stringvergleich)

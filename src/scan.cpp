@@ -165,25 +165,30 @@ bool stops_word(char byte)
     return byte == '\0' || byte == end_of_input_mark || is_white_space(byte);
 }
 
-const char* skip_white_space(const char* from, const char* end)
+namespace {
+
+// The first byte from `from` on for which holds is false, or end:
+// block_holds tells whether it is true for each byte of a whole block.
+template <typename BlockTest, typename ByteTest>
+const char* skip_while(const char* from, const char* end, BlockTest block_holds, ByteTest holds)
 {
     if (end - from >= scan_block_size) {
-        for (const char* const last_block = end - scan_block_size; from <= last_block && block_is_white_space(from);)
+        for (const char* const last_block = end - scan_block_size; from <= last_block && block_holds(from);)
             from += scan_block_size;
     }
-    while (from != end && is_white_space(*from))
+    while (from != end && holds(*from))
         ++from;
     return from;
 }
 
+} // namespace
+
+const char* skip_white_space(const char* from, const char* end)
+{
+    return skip_while(from, end, block_is_white_space, is_white_space);
+}
+
 const char* find_word_stop(const char* from, const char* end)
 {
-    if (end - from >= scan_block_size) {
-        for (const char* const last_block = end - scan_block_size;
-             from <= last_block && block_holds_no_word_stop(from);)
-            from += scan_block_size;
-    }
-    while (from != end && !stops_word(*from))
-        ++from;
-    return from;
+    return skip_while(from, end, block_holds_no_word_stop, [](char byte) { return !stops_word(byte); });
 }
