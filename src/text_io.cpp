@@ -5,7 +5,6 @@
 #include "scan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <initializer_list>
 
@@ -42,6 +41,25 @@ void end_input_at(text_input* input, const char* mark)
     input->next = static_cast<int>(mark - input->chunk);
     input->end = input->next;
     input->ended = true;
+}
+
+// Writes number in decimal digits, with a minus sign when negative, so that
+// they end just before digits_end; returns where they begin. Written out here:
+// the standard library's own conversion lives in the C++ run-time library of
+// some systems, which the program would otherwise need for this alone.
+char* write_decimal(std::int32_t number, char* digits_end)
+{
+    // Unsigned, so that the most negative number has a magnitude too.
+    const auto bits = static_cast<std::uint32_t>(number);
+    std::uint32_t magnitude = number < 0 ? 0U - bits : bits;
+    char* digits = digits_end;
+    do {
+        *--digits = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        *--digits = '-';
+    return digits;
 }
 
 // Bytes that a text takes once its line ends are widened to CR LF.
@@ -214,8 +232,9 @@ void write_format(text_output* output, std::string_view format, std::int32_t num
     std::string_view after = format;
     after.remove_prefix(at + directive.size());
     char digits[16];
-    const char* const digits_end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    write_pieces(output, {before, std::string_view(digits, static_cast<size_t>(digits_end - digits)), after});
+    char* const digits_end = digits + sizeof digits;
+    const char* const first_digit = write_decimal(number, digits_end);
+    write_pieces(output, {before, std::string_view(first_digit, static_cast<size_t>(digits_end - first_digit)), after});
 }
 
 void flush_output(text_output* output)

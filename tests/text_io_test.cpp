@@ -3,6 +3,7 @@
 
 #include "memory_console.h"
 #include "scan.h"
+#include "scan_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -356,7 +357,11 @@ TEST(TextOutput, FormatPutsThePositionInPlainDigits)
     } cases[] = {
         {"Ab dem %d. Zeichen", 1, "Ab dem 1. Zeichen"},
         {"Ab dem %d. Zeichen", 20, "Ab dem 20. Zeichen"},
+        {"%d", 0, "0"},
+        {"%d", 10, "10"},
         {"%d", 2147483647, "2147483647"},
+        {"%d", -45, "-45"},
+        {"%d", -2147483647 - 1, "-2147483648"},
         {"\n%d\n", 7, "\r\n7\r\n"},
         {"no directive", 5, "no directive"},
     };
