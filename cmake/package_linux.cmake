@@ -35,7 +35,7 @@ add_custom_target(compressed_documents ALL DEPENDS ${compressed})
 install(TARGETS stringvergleich RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Stripping leaves the compiler's version notes; an installed program needs none.
 install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
+  if(CMAKE_INSTALL_DO_STRIP AND NOT \"${CMAKE_OBJCOPY}\" STREQUAL \"\")
     execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/stringvergleich\"
                     COMMAND_ERROR_IS_FATAL ANY)

@@ -2,7 +2,8 @@
 #pragma once
 
 // Finding where a run of white space or of a word's bytes ends, in raw input
-// bytes. Runs of gigabytes pass through these, so they test 64 bytes a step.
+// bytes. Runs of gigabytes pass through these, so they test a block of bytes
+// a step (scan_blocks.h).
 
 inline constexpr char carriage_return = '\r';
 inline constexpr char end_of_input_mark = '\x1A'; // Ctrl-Z
@@ -20,6 +21,3 @@ const char* skip_white_space(const char* from, const char* end);
 
 // The first byte from `from` on for which stops_word holds, or end.
 const char* find_word_stop(const char* from, const char* end);
-
-// The number of bytes that skip_white_space and find_word_stop test in one step.
-inline constexpr int scan_block_size = 64;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "scan.h"
+#include "scan_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,81 @@ const std::vector<std::vector<unsigned char>> word_fillers = {
     {'a'},
     {'a', 0x01, 0x08, 0x0E, 0x19, 0x1B, 0x1F, 0x21, 0x7F, 0x80, 0xFF},
 };
+
+// Each shape of the block tests that the compiler can build, whichever the
+// program uses.
+struct block_shape {
+    const char* name;
+    const char* (*skip_white_space)(const char* from, const char* end);
+    const char* (*skip_word_bytes)(const char* from, const char* end);
+};
+
+std::vector<block_shape> built_shapes()
+{
+    std::vector<block_shape> shapes = {{"64-bit words", word_blocks::skip_white_space, word_blocks::skip_word_bytes}};
+    if constexpr (STRINGVERGLEICH_VECTOR_BLOCKS != 0)
+        shapes.push_back({"vectors", vector_blocks::skip_white_space, vector_blocks::skip_word_bytes});
+    return shapes;
+}
+
+// Where a shape's skip over blocks stops, block by block.
+std::ptrdiff_t blocks_skipped(const char* (*skip)(const char*, const char*), const std::string& bytes)
+{
+    return skip(bytes.data(), bytes.data() + bytes.size()) - bytes.data();
+}
+
+// Where it must stop: at the first block that holds a byte that fails.
+std::ptrdiff_t blocks_passing(bool (*passes)(char), const std::string& bytes)
+{
+    std::ptrdiff_t whole = 0;
+    while (whole + scan_block_size <= static_cast<std::ptrdiff_t>(bytes.size()) &&
+           std::all_of(bytes.begin() + whole, bytes.begin() + whole + scan_block_size, passes))
+        whole += scan_block_size;
+    return whole;
+}
+
+bool is_word_byte(char byte)
+{
+    return !stops_word(byte);
+}
+
+// Every shape agrees with the bytes' definition on blocks made of one byte
+// value, and on blocks of white space or word bytes with one byte value at
+// any place.
+TEST(ScanBlocks, EveryShapeAgreesWithTheByteByByteDefinition)
+{
+    constexpr auto block_size = static_cast<size_t>(scan_block_size);
+    std::vector<std::string> fillers = {cycled(every_white_space_byte, block_size)};
+    for (const unsigned char white : every_white_space_byte)
+        fillers.emplace_back(block_size, static_cast<char>(white));
+    for (const std::vector<unsigned char>& filler : word_fillers)
+        fillers.push_back(cycled(filler, block_size));
+
+    for (const block_shape& shape : built_shapes()) {
+        SCOPED_TRACE(shape.name);
+        for (int value = 0; value < 256; ++value) {
+            const char byte = static_cast<char>(value);
+            std::vector<std::string> blocks = {std::string(block_size, byte)};
+            for (const std::string& filler : fillers) {
+                for (size_t place = 0; place < block_size; ++place) {
+                    blocks.push_back(filler);
+                    blocks.back()[place] = byte;
+                }
+            }
+            for (const std::string& block : blocks) {
+                SCOPED_TRACE(testing::Message() << "byte " << value << " in block " << testing::PrintToString(block));
+                // The block alone, and before or behind a whole block that passes:
+                // a shape may test two blocks at once.
+                const std::string white(block_size, ' ');
+                const std::string word(block_size, 'a');
+                for (const std::string& bytes : {block, white + block, word + block, block + white, block + word}) {
+                    ASSERT_EQ(blocks_skipped(shape.skip_white_space, bytes), blocks_passing(is_white_space, bytes));
+                    ASSERT_EQ(blocks_skipped(shape.skip_word_bytes, bytes), blocks_passing(is_word_byte, bytes));
+                }
+            }
+        }
+    }
+}
 
 // Runs are scanned a block a step: every byte value at every place of the
 // first blocks must end a run exactly where a byte-by-byte reading would, and

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: MIT
+# Installing on other Unix systems (macOS, the BSDs), and a tarball of it:
+# the program, its man pages and its documents, laid out as under a prefix.
+include(GNUInstallDirs)
+
+install(TARGETS stringvergleich RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/man/stringvergleich.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/man/de/stringvergleich.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+string(TOLOWER ${CMAKE_SYSTEM_NAME} system_name)
+set(CPACK_PACKAGE_NAME stringvergleich)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR TGZ)
+set(CPACK_PACKAGE_FILE_NAME stringvergleich-${PROJECT_VERSION}-${system_name}-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_permissions.cmake)
+include(CPack)
