@@ -14,7 +14,7 @@ import time
 import unittest
 import uuid
 
-from program import ARGUMENTS, PROGRAM, seconds, temporary_folder
+from program import ARGUMENTS, PROGRAM, descendants, require_posix, require_tools, seconds, skip, temporary_folder
 from tmux_terminal import Terminal
 
 MARK = "STRINGVERGLEICH_TEST_RUN"
@@ -22,22 +22,6 @@ MARK = "STRINGVERGLEICH_TEST_RUN"
 
 def process_ids():
     return [int(entry) for entry in os.listdir("/proc") if entry.isdigit()]
-
-
-def descendants(pid):
-    children = {}
-    for entry in process_ids():
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, ValueError, IndexError):
-            continue
-        children.setdefault(parent, []).append(entry)
-    found, waiting = [], [pid]
-    while waiting:
-        found.append(waiting.pop())
-        waiting.extend(children.get(found[-1], []))
-    return found
 
 
 def marked_processes(mark):
@@ -93,5 +77,9 @@ class KilledMidwayTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    require_posix()
+    require_tools("tmux")
+    if not os.path.isdir("/proc/self"):
+        skip("finds the processes a test leaves by their environment, in /proc, which this machine lacks")
     test = VictimTest if ARGUMENTS == ["victim"] else KilledMidwayTest
     unittest.main(argv=sys.argv[:1], defaultTest=test.__name__, verbosity=2)

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from program import PROGRAM_FILE
+from program import PROGRAM_FILE, require_tools, skip
 
 # What the program may load, by machine: the C library, and on aarch64 the
 # dynamic loader too, which holds the stack protector's guard value there.
@@ -50,4 +50,8 @@ class ElfTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    with open(PROGRAM_FILE, "rb") as program:
+        if program.read(4) != b"\x7fELF":
+            skip("the program is no ELF file")
+    require_tools("readelf")
     unittest.main(argv=sys.argv[:1], verbosity=2)

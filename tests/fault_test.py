@@ -8,13 +8,14 @@ Usage: fault_test.py -- [EMULATOR...] PROGRAM
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
 import time
 import unittest
 
-from program import PROGRAM, process_state, run, seconds, temporary_folder
+from program import PROGRAM, process_state, require_posix, run, seconds, temporary_folder
 from tmux_terminal import Terminal
 from transcript import transcript
 
@@ -85,6 +86,7 @@ class TerminalTest(unittest.TestCase):
         status, stdout, stderr = run_with(input_bytes=b"Haus\nHand\n\n", start_new_session=True)
         self.assertEqual((status, stdout, stderr), (0, transcript(1, 3), b""))
 
+    @unittest.skipUnless(shutil.which("tmux"), "needs tmux, which this machine lacks")
     def test_the_terminal_hung_up_while_it_waits(self):
         for name, shell_setup in (("by SIGHUP", ":"), ("with SIGHUP ignored", "trap '' HUP")):
             with self.subTest(name):
@@ -98,8 +100,8 @@ class TerminalTest(unittest.TestCase):
 
 def ended(pid):
     try:
-        return process_state(pid) == "Z"
-    except OSError:
+        return process_state(pid) in ("Z", "")
+    except (OSError, subprocess.CalledProcessError):
         return True
 
 
@@ -134,4 +136,5 @@ class InputTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    require_posix()
     unittest.main(argv=sys.argv[:1], verbosity=2)

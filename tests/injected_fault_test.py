@@ -11,19 +11,16 @@ log; the faults are then injected into those calls one at a time.
 Usage: injected_fault_test.py SHORT_WRITES_LIBRARY -- [EMULATOR...] PROGRAM
 """
 
-import fcntl
 import os
 import re
 import subprocess
 import sys
-import termios
-import tty
 import unittest
 
-from program import ARGUMENTS, EMULATED, PROGRAM, seconds, temporary_folder
+from program import ARGUMENTS, EMULATED, PROGRAM, require_posix, require_tools, seconds, skip, temporary_folder
 from transcript import transcript
 
-SHORT_WRITES = os.path.abspath(ARGUMENTS[0])
+SHORT_WRITES = os.path.abspath(ARGUMENTS[0]) if ARGUMENTS else ""
 CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
 # 40,000 blanks take two raw reads of 32 KiB; the end of the file takes a third.
 INPUT = b" " * 40_000 + b"Haus\nHand\n"
@@ -43,6 +40,7 @@ class Run:
         log, stdin_path, stdout_path = (os.path.join(folder, name) for name in ("log", "stdin", "stdout"))
         with open(stdin_path, "wb") as file:
             file.write(stdin_bytes)
+        import tty
         master, slave = os.openpty()
         tty.setraw(slave)
         # For the program alone, not for strace. LeakSanitizer cannot work under a tracer.
@@ -51,6 +49,8 @@ class Run:
             program_env += ["-E", f"LD_PRELOAD={SHORT_WRITES}", "-E", f"STRINGVERGLEICH_WRITE_LIMIT={write_limit}"]
 
         def on_its_own_terminal():
+            import fcntl
+            import termios
             os.setsid()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
@@ -94,7 +94,6 @@ class Run:
         return [(place, decoded(call[2])) for place, call in enumerate(writes, 1) if call[1] in files]
 
 
-@unittest.skipIf(EMULATED, "strace and the preloaded library would act on the emulator's own calls")
 class InjectedFaultTest(unittest.TestCase):
     def assertRun(self, run, terminal, status=0, reads=None):
         self.assertEqual(run.status, status)
@@ -161,4 +160,10 @@ class InjectedFaultTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    require_posix()
+    if EMULATED:
+        skip("strace and the preloaded library would act on the emulator's own calls")
+    require_tools("strace")
+    if not os.path.isfile(SHORT_WRITES) or not sys.platform.startswith("linux"):
+        skip("shortens writes by a library preloaded with LD_PRELOAD, as Linux loads one")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -4,9 +4,12 @@
 Usage: man_test.py PAGE...
 """
 
+import shutil
 import subprocess
 import sys
 import unittest
+
+from program import ARGUMENTS, require_tools
 
 PAGES = []
 SECTIONS = {
@@ -24,6 +27,7 @@ class ManTest(unittest.TestCase):
                 done = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
                 self.assertEqual((done.returncode, done.stderr), (0, ""))
 
+    @unittest.skipUnless(shutil.which("mandoc"), "needs mandoc, which this machine lacks")
     def test_mandoc_finds_nothing_to_mend(self):
         for page in PAGES:
             with self.subTest(page):
@@ -42,6 +46,6 @@ class ManTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PAGES = sys.argv[1:]
-    del sys.argv[1:]
-    unittest.main(verbosity=2)
+    require_tools("groff")
+    PAGES = ARGUMENTS
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unittest
 
-from program import EMULATED, PROGRAM, seconds
+from program import EMULATED, PROGRAM, require_tools, seconds, skip
 from transcript import transcript
 
 CASES = [
@@ -21,8 +21,6 @@ CASES = [
 ]
 
 
-@unittest.skipIf(EMULATED, "memcheck: valgrind here checks programs of this machine only; under the emulator "
-                           "it would check the emulator")
 class MemcheckTest(unittest.TestCase):
     def test_memcheck_finds_nothing(self):
         for stdin_bytes, expected in CASES:
@@ -34,4 +32,7 @@ class MemcheckTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if EMULATED:
+        skip("valgrind here checks programs of this machine only; under the emulator it would check the emulator")
+    require_tools("valgrind")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -9,30 +9,54 @@ where the words after "--" are the command that starts the program: its path,
 behind an emulator's command when the program was cross-built.
 """
 
-import fcntl
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 import janitor
 
 
 def _split_command_line():
+    """The script's own arguments, and the command after "--" (none for a
+    script that runs no program)."""
     if "--" not in sys.argv:
-        sys.exit(f"usage: {os.path.basename(sys.argv[0])} [ARGUMENT...] -- [EMULATOR...] PROGRAM")
+        return sys.argv[1:], []
     at = sys.argv.index("--")
     return sys.argv[1:at], sys.argv[at + 1:]
 
 
 ARGUMENTS, PROGRAM = _split_command_line()
-PROGRAM_FILE = os.path.abspath(PROGRAM[-1])
-PROGRAM[-1] = PROGRAM_FILE
+if PROGRAM:
+    PROGRAM[-1] = os.path.abspath(PROGRAM[-1])
+PROGRAM_FILE = PROGRAM[-1] if PROGRAM else None
 EMULATED = len(PROGRAM) > 1
 UNDER_WINE = EMULATED and "wine" in os.path.basename(PROGRAM[0])
+
+SKIPPED = 77  # CTest's skip code: the tests say so, and why, and do not run
+
+
+def skip(reason):
+    """Ends the test script as skipped, saying why."""
+    print(f"skipped: {reason}", flush=True)
+    sys.exit(SKIPPED)
+
+
+def require_tools(*tools):
+    """Skips the test script when the machine lacks a tool it needs."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        skip(f"needs {', '.join(missing)}, which this machine lacks")
+
+
+def require_posix():
+    """Skips the test script where the machine has no POSIX terminals and signals."""
+    if os.name != "posix":
+        skip("needs POSIX terminals and signals")
+
 
 # Emulated builds run every program several times slower; their presets say how much.
 TIME_FACTOR = float(os.environ.get("STRINGVERGLEICH_TIME_FACTOR", "1"))
@@ -72,13 +96,38 @@ def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None):
 
 
 def bytes_waiting(pipe_end):
+    import fcntl
+    import termios
     return struct.unpack("i", fcntl.ioctl(pipe_end, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def process_state(pid):
     """The state letter of a process: R running, S sleeping, Z ended, ..."""
-    with open(f"/proc/{pid}/stat") as stat:
-        return stat.read().rsplit(")", 1)[1].split()[0]
+    if os.path.isdir("/proc/self"):
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    done = subprocess.run(["ps", "-o", "stat=", "-p", str(pid)], capture_output=True, text=True, check=True)
+    return done.stdout.strip()[:1]
+
+
+def parents():
+    """The parent of each process, by ps, which every POSIX system has."""
+    done = subprocess.run(["ps", "-A", "-o", "pid=,ppid="], capture_output=True, text=True, check=True)
+    return {int(pid): int(ppid) for pid, ppid in (line.split() for line in done.stdout.splitlines())}
+
+
+def children(pid):
+    return [child for child, parent in parents().items() if parent == pid]
+
+
+def descendants(pid):
+    """The process and all the processes it started, and they started, ..."""
+    parent_of = parents()
+    found, waiting = [], [pid]
+    while waiting:
+        found.append(waiting.pop())
+        waiting.extend(child for child, parent in parent_of.items() if parent == found[-1])
+    return found
 
 
 def wait_until_blocked_reading(process, stdin):

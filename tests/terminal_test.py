@@ -8,7 +8,7 @@ import os
 import sys
 import unittest
 
-from program import PROGRAM, temporary_folder
+from program import PROGRAM, require_posix, require_tools, temporary_folder
 from tmux_terminal import JUNK, Terminal, screen_pattern
 from transcript import transcript
 
@@ -144,4 +144,6 @@ class TerminalTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    require_posix()
+    require_tools("tmux")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -9,7 +9,7 @@ import subprocess
 import time
 
 import janitor
-from program import process_state, seconds, temporary_folder
+from program import children, process_state, seconds, temporary_folder
 
 JUNK = "JUNK-ON-THE-SCREEN"
 
@@ -103,15 +103,14 @@ class Terminal:
         self.wait_for_text("Erstes Wort eingeben:")
 
     def program_pid(self):
-        shell = self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}").strip()
-        with open(f"/proc/{shell}/task/{shell}/children") as children:
-            return children.read().split()[0]
+        shell = int(self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}"))
+        return children(shell)[0]
 
     def wait_until_program_waits(self):
         def sleeping():
             try:
                 return process_state(self.program_pid()) == "S"
-            except (IndexError, OSError):
+            except (IndexError, OSError, subprocess.CalledProcessError):
                 return False
         self.wait_for("the program to wait for input", sleeping)
 

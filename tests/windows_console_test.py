@@ -11,7 +11,7 @@ import subprocess
 import sys
 import unittest
 
-from program import ARGUMENTS, PROGRAM, PROGRAM_FILE, seconds, temporary_folder
+from program import ARGUMENTS, PROGRAM, PROGRAM_FILE, UNDER_WINE, require_posix, require_tools, seconds, skip, temporary_folder
 from tmux_terminal import JUNK, Terminal, screen_pattern
 from transcript import transcript
 
@@ -78,4 +78,8 @@ class WindowsConsoleTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if not UNDER_WINE:
+        skip("reads the console of Wine, which runs the program here")
+    require_posix()
+    require_tools("tmux")
     unittest.main(argv=sys.argv[:1], verbosity=2)
