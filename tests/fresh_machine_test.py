@@ -24,12 +24,11 @@ import unittest
 import urllib.request
 
 import janitor
-from program import ARGUMENTS, seconds, temporary_folder
+from program import ARGUMENTS, seconds, skip, temporary_folder
 from transcript import transcript
 
 SOURCE = os.path.abspath(ARGUMENTS[0])
 SUITE = "bookworm"
-SKIPPED = 77  # CTest's skip code for this test
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "stringvergleich")
 
@@ -164,8 +163,7 @@ if __name__ == "__main__":
     address = archive_address()
     reason = why_it_cannot_run(address)
     if reason:
-        print(f"skipped: {reason}")
-        sys.exit(SKIPPED)
+        skip(reason)
     TAR = pristine_system(address)
     ARCHIVES = os.path.join(CACHE, "apt-archives")
     os.makedirs(os.path.join(ARCHIVES, "partial"), exist_ok=True)

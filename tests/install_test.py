@@ -33,6 +33,11 @@ def cpack(folder, env=None):
                           capture_output=True, text=True, env=env)
 
 
+PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file", "lintian")
+MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if shutil.which(tool) is None]
+WITHOUT_PACKAGE_TOOLS = f"the Debian package needs {', '.join(MISSING_PACKAGE_TOOLS)}, which this machine lacks"
+
+
 class InstallTest(unittest.TestCase):
     def check_tree(self, prefix):
         for path in FILES:
@@ -47,6 +52,7 @@ class InstallTest(unittest.TestCase):
 
     @unittest.skipIf(EMULATED, "the Debian package: dpkg-shlibdeps would take the cross compiler's C library "
                                "(a libc6-*-cross package) for the target's; a package is made on its own machine")
+    @unittest.skipIf(MISSING_PACKAGE_TOOLS, WITHOUT_PACKAGE_TOOLS)
     def test_debian_package(self):
         folder = temporary_folder(self)
         done = cpack(folder)
@@ -66,6 +72,7 @@ class InstallTest(unittest.TestCase):
                          lintian.stdout + lintian.stderr)
 
     @unittest.skipIf(EMULATED, "the Debian package is made on its own machine only")
+    @unittest.skipIf(MISSING_PACKAGE_TOOLS, WITHOUT_PACKAGE_TOOLS)
     def test_without_the_tools_for_depends_no_package_is_made(self):
         for missing, other in (("dpkg-shlibdeps", "file"), ("file", "dpkg-shlibdeps")):
             with self.subTest(missing):
