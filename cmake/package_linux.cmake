@@ -43,14 +43,14 @@ install(CODE "
 install(FILES ${PROJECT_BINARY_DIR}/man/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/man/de/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES README.md ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(STRINGVERGLEICH_STATIC)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-else()
-  # Debian's machine-readable form of the licence, its changelog and lintian's override.
-  install(FILES packaging/debian/copyright ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME stringvergleich)
-endif()
+# The licence as it is, for a plain install and the tarball; the Debian
+# package has Debian's machine-readable form of it instead, with its
+# changelog and lintian's override, which nothing else installs.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+install(FILES packaging/debian/copyright ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME stringvergleich COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME stringvergleich)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -68,6 +68,10 @@ if(STRINGVERGLEICH_STATIC)
   set(CPACK_PACKAGE_FILE_NAME stringvergleich-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 else()
   set(CPACK_GENERATOR DEB)
+  # One package of the program and the Debian files, without the plain licence.
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${STRINGVERGLEICH_MAINTAINER})
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${debian_revision})
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)

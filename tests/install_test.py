@@ -22,9 +22,11 @@ FILES = [
     "share/man/de/man1/stringvergleich.1.gz",
     "share/doc/stringvergleich/README.md",
     "share/doc/stringvergleich/changelog.gz",
-    "share/doc/stringvergleich/changelog.Debian.gz",
-    "share/doc/stringvergleich/copyright",
 ]
+# The licence as it is in a plain install; Debian's files in the package alone.
+PLAIN_FILES = ["share/doc/stringvergleich/LICENSE"]
+DEBIAN_FILES = ["share/doc/stringvergleich/changelog.Debian.gz", "share/doc/stringvergleich/copyright",
+                "share/lintian/overrides/stringvergleich"]
 
 
 def cpack(folder, env=None):
@@ -39,16 +41,18 @@ WITHOUT_PACKAGE_TOOLS = f"the Debian package needs {', '.join(MISSING_PACKAGE_TO
 
 
 class InstallTest(unittest.TestCase):
-    def check_tree(self, prefix):
-        for path in FILES:
+    def check_tree(self, prefix, present, absent):
+        for path in FILES + present:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+        for path in absent:
+            self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
         installed = [*PROGRAM[:-1], os.path.join(prefix, "bin", "stringvergleich")]
         self.assertEqual(run(b"Haus\nHand\n\n", program=installed), (0, transcript(1, 3), b""))
 
     def test_cmake_install(self):
         stage = temporary_folder(self)
         subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
-        self.check_tree(stage)
+        self.check_tree(stage, PLAIN_FILES, DEBIAN_FILES)
 
     @unittest.skipIf(EMULATED, "the Debian package: dpkg-shlibdeps would take the cross compiler's C library "
                                "(a libc6-*-cross package) for the target's; a package is made on its own machine")
@@ -66,7 +70,7 @@ class InstallTest(unittest.TestCase):
         self.assertRegex(fields, r"Depends: .*libc6")
         root = os.path.join(folder, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
-        self.check_tree(os.path.join(root, "usr"))
+        self.check_tree(os.path.join(root, "usr"), DEBIAN_FILES, PLAIN_FILES)
         lintian = subprocess.run(["lintian", "--pedantic", package], capture_output=True, text=True)
         self.assertEqual([line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")], [],
                          lintian.stdout + lintian.stderr)
