@@ -102,6 +102,26 @@ TEST(ScanBlocks, EveryShapeAgreesWithTheByteByByteDefinition)
     }
 }
 
+// A block-long run of one byte value inside white space and inside a word,
+// from every offset of a block on: each shape stops where the definition does.
+TEST(ScanBlocks, ABlockLongRunOfOneByteInsideARun)
+{
+    constexpr auto block_size = static_cast<size_t>(scan_block_size);
+    for (const block_shape& shape : built_shapes()) {
+        SCOPED_TRACE(shape.name);
+        for (int value = 0; value < 256; ++value) {
+            const std::string run(block_size, static_cast<char>(value));
+            for (size_t offset = 0; offset < block_size; ++offset) {
+                SCOPED_TRACE(testing::Message() << "byte " << value << " from " << offset);
+                const std::string white = std::string(offset, ' ') + run + std::string(2 * block_size, '\t');
+                const std::string word = std::string(offset, 'a') + run + std::string(2 * block_size, 'b');
+                ASSERT_EQ(blocks_skipped(shape.skip_white_space, white), blocks_passing(is_white_space, white));
+                ASSERT_EQ(blocks_skipped(shape.skip_word_bytes, word), blocks_passing(is_word_byte, word));
+            }
+        }
+    }
+}
+
 // Runs are scanned a block a step: every byte value at every place of the
 // first blocks must end a run exactly where a byte-by-byte reading would, and
 // at every offset from an aligned address.
