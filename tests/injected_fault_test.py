@@ -106,6 +106,9 @@ class InjectedFaultTest(unittest.TestCase):
         self.assertRun(run, CLEAR + transcript(1, 3), reads=3)
         self.assertEqual(len(run.writes_out()), 9, "the clear and eight texts")
         self.assertRun(Run(self, b"Haus"), CLEAR + transcript(1, 1), reads=2)
+        # A raw read takes 32 KiB, not a byte more: one byte over takes one more read.
+        for size, reads in ((32 * 1024, 2), (32 * 1024 + 1, 3)):
+            self.assertRun(Run(self, b"Haus Hand\n".rjust(size)), CLEAR + transcript(1, 3), reads=reads)
         self.assertRun(Run(self, b""), CLEAR + transcript(3), reads=1)
 
     def test_an_interrupted_call_is_made_again(self):
@@ -124,19 +127,23 @@ class InjectedFaultTest(unittest.TestCase):
                 run = Run(self, INPUT, f"read:error=EIO:when={place}")
                 self.assertRun(run, CLEAR + transcript(3), reads=baseline.reads_of_input().index(place) + 1)
 
+    # A write that fails, and one that takes nothing of a text: neither is
+    # tried again, so a stream that takes nothing cannot hold the program.
+    FAILED_WRITES = ("error=EIO", "error=EPERM", "retval=0")
+
     def test_a_failed_write_loses_its_text_and_the_dialogue_goes_on(self):
         baseline = Run(self, INPUT)
         writes = baseline.writes_out()
         for place, text in writes:
-            for error in ("EIO", "EPERM"):
-                with self.subTest(place=place, error=error):
+            for failure in self.FAILED_WRITES:
+                with self.subTest(place=place, failure=failure):
                     rest = b"".join(other for other_place, other in writes if other_place != place)
-                    self.assertRun(Run(self, INPUT, f"write:error={error}:when={place}"), rest, reads=3)
+                    self.assertRun(Run(self, INPUT, f"write:{failure}:when={place}"), rest, reads=3)
 
     def test_every_write_failing_ends_the_run_without_waiting(self):
-        for error in ("EIO", "EPERM"):
-            with self.subTest(error):
-                run = Run(self, INPUT, f"write:error={error}")
+        for failure in self.FAILED_WRITES:
+            with self.subTest(failure):
+                run = Run(self, INPUT, f"write:{failure}")
                 self.assertRun(run, b"", reads=3)
                 self.assertEqual(len(run.writes_out()), 9, "each text tried once")
 
