@@ -67,10 +67,12 @@ class HeldInputTest(unittest.TestCase):
     def start(self):
         process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
+        # Cleanups run last first: a failed check kills the waiting program at
+        # once instead of waiting on it until the time limit.
         self.addCleanup(process.stderr.close)
         self.addCleanup(process.stdout.close)
-        self.addCleanup(lambda: process.poll() is None and process.kill())
         self.addCleanup(process.wait)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
         process.stdin.write(b"Haus\nHand\n")
         process.stdin.flush()
         wait_until_blocked_reading(process, process.stdin)
