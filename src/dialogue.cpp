@@ -3,6 +3,7 @@
 
 #include "compare_words.h"
 #include "console.h"
+#include "screen_texts.h"
 #include "text_io.h"
 
 #include <cstdint>
@@ -12,24 +13,12 @@ namespace {
 // A word buffer holds at most 19 bytes and the terminating zero.
 constexpr int word_buffer_size = 20;
 
-// The screen texts are Latin-1 bytes: 0xF6 is o umlaut, 0xFC is u umlaut.
-// A hex escape runs on through hex digits, hence the split literals.
-constexpr char title[] = "Stringvergleichsprogramm (mit Pointer (-Korvuna))\n";
-constexpr char underline[] = "-------------------------------------------------\n";
-constexpr char gap[] = "\n\n";
-constexpr char first_prompt[] = "Erstes Wort eingeben: ";
-constexpr char second_prompt[] = "\nZweites Wort eingeben: ";
-constexpr char verdict_first_greater[] = "\nString 1 ist gr\xF6sser (ASCII-Wert des Zeichens)";
-constexpr char verdict_second_greater[] = "\nString 2 ist gr\xF6sser (ASCII-Wert des Zeichens)";
-constexpr char verdict_identical[] = "\nBeide Strings sind identisch";
-constexpr char position_line[] = "\nAb dem %d. Zeichen sind die Strings unterschiedlich";
-constexpr char closing_prompt[] = "\n\nZum beenden Return dr\xFC"
-                                  "cken...";
-
 } // namespace
 
 int run_dialogue()
 {
+    // Empty words until words are read into them: a read that meets the end
+    // of the input stores nothing, and the empty word is what is compared.
     char first_word[word_buffer_size] = {};
     char second_word[word_buffer_size] = {};
     std::int32_t position = 0;
