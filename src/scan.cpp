@@ -27,17 +27,6 @@ const char* skip_word_byte_blocks(const char* from, const char* end)
 
 } // namespace
 
-bool is_white_space(char byte)
-{
-    const auto code = static_cast<unsigned char>(byte);
-    return code == ' ' || static_cast<unsigned char>(code - '\t') <= '\r' - '\t';
-}
-
-bool stops_word(char byte)
-{
-    return byte == '\0' || byte == end_of_input_mark || is_white_space(byte);
-}
-
 const char* skip_white_space(const char* from, const char* end)
 {
     from = skip_white_space_blocks(from, end);

@@ -13,6 +13,7 @@ inline constexpr int scan_block_size = 64;
 // them; the shapes below are made of it.
 template <typename RunTest> const char* skip_runs(const char* from, const char* end, int step, RunTest passes)
 {
+    // Less than one run left: end - step would point before the bytes.
     if (end - from < step)
         return from;
     const char* const last_run = end - step;
