@@ -2,6 +2,7 @@
 // The platform layer on POSIX terminals.
 
 #include "console.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,25 +28,19 @@ read_outcome read_input(char* buffer, int capacity, int* count)
 
 namespace {
 
-// Writes all count bytes, however few each write takes; a failed write ends it.
-void write_all(int file, const char* bytes, size_t count)
+void write_all_to(int file, const char* bytes, size_t count)
 {
-    while (count > 0) {
-        const ssize_t written = write(file, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
+    write_all(bytes, count, [file](const char* some, size_t some_count) {
+        const ssize_t written = write(file, some, some_count);
+        return write_attempt{written, written < 0 && errno == EINTR};
+    });
 }
 
 } // namespace
 
 void write_output(const char* bytes, int count)
 {
-    write_all(STDOUT_FILENO, bytes, static_cast<size_t>(count));
+    write_all_to(STDOUT_FILENO, bytes, static_cast<size_t>(count));
 }
 
 bool output_is_console()
@@ -62,6 +57,6 @@ void clear_console()
         return;
     // Cursor home, erase the display, erase the saved lines above it.
     static constexpr char clear_sequence[] = "\x1B[H\x1B[2J\x1B[3J";
-    write_all(terminal, clear_sequence, sizeof clear_sequence - 1);
+    write_all_to(terminal, clear_sequence, sizeof clear_sequence - 1);
     close(terminal);
 }

@@ -4,6 +4,7 @@
 // CR, buffer differently and may convert bytes on a console.
 
 #include "console.h"
+#include "write_all.h"
 
 #include <windows.h>
 
@@ -36,13 +37,11 @@ read_outcome read_input(char* buffer, int capacity, int* count)
 void write_output(const char* bytes, int count)
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    while (count > 0) {
+    write_all(bytes, static_cast<size_t>(count), [output](const char* some, size_t some_count) {
         DWORD written = 0;
-        if (!WriteFile(output, bytes, static_cast<DWORD>(count), &written, nullptr) || written == 0)
-            return;
-        bytes += written;
-        count -= static_cast<int>(written);
-    }
+        const BOOL wrote = WriteFile(output, some, static_cast<DWORD>(some_count), &written, nullptr);
+        return write_attempt{wrote ? static_cast<long long>(written) : -1, false};
+    });
 }
 
 bool output_is_console()
