@@ -16,7 +16,7 @@ constexpr char line_end = '\n';
 // has to end instead: the input has ended for good, or a console delivered
 // nothing this time. The raw bytes become text as they are taken: a carriage
 // return is dropped there, and a Ctrl-Z ends the input (end_input_at).
-bool has_unread_byte(text_input* input)
+bool make_unread_byte_available(text_input* input)
 {
     while (input->next == input->end) {
         if (input->ended)
@@ -138,7 +138,7 @@ void open_text_output(text_output* output)
 void read_word(text_input* input, char* word, int word_size)
 {
     for (;;) {
-        if (!has_unread_byte(input))
+        if (!make_unread_byte_available(input))
             return;
         const char* const word_start = skip_white_space(input->chunk + input->next, input->chunk + input->end);
         input->next = static_cast<int>(word_start - input->chunk);
@@ -156,7 +156,7 @@ void read_word(text_input* input, char* word, int word_size)
     // The first word byte is taken whatever it is, a zero byte too; after it,
     // a zero byte ends the word just as white space does.
     word[length++] = input->chunk[input->next++];
-    while (has_unread_byte(input)) {
+    while (make_unread_byte_available(input)) {
         const char* const start = input->chunk + input->next;
         const char* const stop = find_word_stop(start, input->chunk + input->end);
         const int kept = std::min(static_cast<int>(stop - start), kept_limit - length);
@@ -181,7 +181,7 @@ void read_line(text_input* input, char* line, int line_size)
     const int kept_limit = line_size - 1;
     int length = 0;
     bool got_a_byte = false;
-    while (has_unread_byte(input)) {
+    while (make_unread_byte_available(input)) {
         const char* const start = input->chunk + input->next;
         const auto available = static_cast<size_t>(input->end - input->next);
         const char* found = static_cast<const char*>(std::memchr(start, line_end, available));
