@@ -11,31 +11,31 @@ import sys
 import unittest
 
 from program import EMULATED, PROGRAM, UNDER_WINE, bytes_waiting, run, seconds, wait_until_blocked_reading
-from transcript import transcript
+from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 # Standard input, and the verdict and position the run must report.
 CASES = [
-    ("identical words", b"Haus\nHaus\n\n", 3, None),
-    ("first word greater", b"Haus\nHand\n\n", 1, 3),
-    ("second word greater", b"Hand\nHaus\n\n", 2, 3),
-    ("first characters differ", b"Bahn\nAuto\n\n", 1, 1),
-    ("small letters above capitals", b"apfel\nBirne\n\n", 1, 1),
-    ("umlaut below the terminator", b"a\xf6\na\n\n", 2, 2),
-    ("two words on one line", b"Haus Hand\n\n", 1, 3),
-    ("text behind the second word", b"Haus\nHand und mehr\n\n", 1, 3),
-    ("white space and empty lines before words", b"\n \t\n  Haus\n\n\tHand\n\n", 1, 3),
-    ("CR LF line ends", b"Haus\r\nHand\r\n\r\n", 1, 3),
-    ("a lone CR inside a word", b"ab\rcd\nabcd\n\n", 3, None),
-    ("empty input", b"", 3, None),
-    ("Ctrl-Z before the first word", b"\x1aHaus\nHand\n\n", 3, None),
-    ("input ends after the first word", b"Haus", 1, 1),
-    ("input ends after a first word beginning with 0xF6", b"\xf6l\n", 2, 1),
-    ("Ctrl-Z after the first word", b"Haus\n\x1aHand\n\n", 1, 1),
-    ("no final Return: input ends", b"Haus\nHand\n", 1, 3),
-    ("19 bytes are held whole", b"x" * 18 + b"b\n" + b"x" * 18 + b"a\n\n", 1, 19),
-    ("long words keep their first 19 bytes", b"x" * 25 + b"a\n" + b"x" * 19 + b"b\n\n", 3, None),
-    ("a long first word does not spill into the second", b"x" * 40 + b"\ny\n\n", 2, 1),
-    ("a long closing line", b"Haus\nHand " + b"z" * 100 + b"\n" + b"w" * 100 + b"\n", 1, 3),
+    ("identical words", b"Haus\nHaus\n\n", IDENTICAL, None),
+    ("first word greater", b"Haus\nHand\n\n", FIRST_GREATER, 3),
+    ("second word greater", b"Hand\nHaus\n\n", SECOND_GREATER, 3),
+    ("first characters differ", b"Bahn\nAuto\n\n", FIRST_GREATER, 1),
+    ("small letters above capitals", b"apfel\nBirne\n\n", FIRST_GREATER, 1),
+    ("umlaut below the terminator", b"a\xf6\na\n\n", SECOND_GREATER, 2),
+    ("two words on one line", b"Haus Hand\n\n", FIRST_GREATER, 3),
+    ("text behind the second word", b"Haus\nHand und mehr\n\n", FIRST_GREATER, 3),
+    ("white space and empty lines before words", b"\n \t\n  Haus\n\n\tHand\n\n", FIRST_GREATER, 3),
+    ("CR LF line ends", b"Haus\r\nHand\r\n\r\n", FIRST_GREATER, 3),
+    ("a lone CR inside a word", b"ab\rcd\nabcd\n\n", IDENTICAL, None),
+    ("empty input", b"", IDENTICAL, None),
+    ("Ctrl-Z before the first word", b"\x1aHaus\nHand\n\n", IDENTICAL, None),
+    ("input ends after the first word", b"Haus", FIRST_GREATER, 1),
+    ("input ends after a first word beginning with 0xF6", b"\xf6l\n", SECOND_GREATER, 1),
+    ("Ctrl-Z after the first word", b"Haus\n\x1aHand\n\n", FIRST_GREATER, 1),
+    ("no final Return: input ends", b"Haus\nHand\n", FIRST_GREATER, 3),
+    ("19 bytes are held whole", b"x" * 18 + b"b\n" + b"x" * 18 + b"a\n\n", FIRST_GREATER, 19),
+    ("long words keep their first 19 bytes", b"x" * 25 + b"a\n" + b"x" * 19 + b"b\n\n", IDENTICAL, None),
+    ("a long first word does not spill into the second", b"x" * 40 + b"\ny\n\n", SECOND_GREATER, 1),
+    ("a long closing line", b"Haus\nHand " + b"z" * 100 + b"\n" + b"w" * 100 + b"\n", FIRST_GREATER, 3),
 ]
 
 
@@ -53,12 +53,12 @@ class TranscriptTest(unittest.TestCase):
         # An emulator needs an environment of its own.
         env = None if EMULATED else {}
         status, stdout, stderr = run(b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env=env)
-        self.assertEqual((status, stdout, stderr), (0, transcript(1, 3), b""))
+        self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
     def test_megabytes_of_white_space_and_a_megabyte_word(self):
         stdin_bytes = b" \n\t" * 1_000_000 + b"Haus " + b"a" * 3_000_000 + b"\n\n"
         status, stdout, stderr = run(stdin_bytes)
-        self.assertEqual((status, stdout, stderr), (0, transcript(2, 1), b""))
+        self.assertEqual((status, stdout, stderr), (0, transcript(SECOND_GREATER, 1), b""))
 
 
 class HeldInputTest(unittest.TestCase):
@@ -85,7 +85,7 @@ class HeldInputTest(unittest.TestCase):
         process.stdin.write(b"\n")
         process.stdin.flush()
         self.assertEqual(process.wait(timeout=seconds(30)), 0)
-        self.assertEqual(process.stdout.read(), transcript(1, 3))
+        self.assertEqual(process.stdout.read(), transcript(FIRST_GREATER, 3))
         self.assertEqual(process.stderr.read(), b"")
         process.stdin.close()
 

@@ -17,7 +17,7 @@ import unittest
 
 from program import PROGRAM, process_state, require_posix, run, seconds, temporary_folder
 from tmux_terminal import Terminal
-from transcript import transcript
+from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 TIMEOUT = seconds(60)
 
@@ -48,7 +48,7 @@ class StandardInputTest(unittest.TestCase):
         ]
         for name, start in rows:
             with self.subTest(name):
-                self.assertEqual(start(), (0, transcript(3), b""))
+                self.assertEqual(start(), (0, transcript(IDENTICAL), b""))
 
     def test_a_pipe_that_delivers_one_byte_at_a_time(self):
         process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -58,7 +58,7 @@ class StandardInputTest(unittest.TestCase):
             process.stdin.flush()
             time.sleep(0.005)
         stdout, stderr = process.communicate(timeout=TIMEOUT)
-        self.assertEqual((process.returncode, stdout, stderr), (0, transcript(1, 3), b""))
+        self.assertEqual((process.returncode, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
 
 class StandardOutputTest(unittest.TestCase):
@@ -84,7 +84,7 @@ class StandardOutputTest(unittest.TestCase):
 class TerminalTest(unittest.TestCase):
     def test_no_controlling_terminal(self):
         status, stdout, stderr = run_with(input_bytes=b"Haus\nHand\n\n", start_new_session=True)
-        self.assertEqual((status, stdout, stderr), (0, transcript(1, 3), b""))
+        self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
     @unittest.skipUnless(shutil.which("tmux"), "needs tmux, which this machine lacks")
     def test_the_terminal_hung_up_while_it_waits(self):
@@ -109,9 +109,10 @@ class InputTest(unittest.TestCase):
     def test_gigabytes_of_input(self):
         rows = [
             # Two one-byte words of a zero byte each, then a 4 GiB line.
-            ("4 GiB of zero bytes", f'head -c {(4 << 30) + 1} /dev/zero | "$@"', transcript(3)),
+            ("4 GiB of zero bytes", f'head -c {(4 << 30) + 1} /dev/zero | "$@"', transcript(IDENTICAL)),
             ("1 GiB of line ends, then two words",
-             f'{{ head -c {1 << 30} /dev/zero | tr "\\0" "\\n"; echo Haus Hand; }} | "$@"', transcript(1, 3)),
+             f'{{ head -c {1 << 30} /dev/zero | tr "\\0" "\\n"; echo Haus Hand; }} | "$@"',
+             transcript(FIRST_GREATER, 3)),
         ]
         for name, pipeline, expected in rows:
             with self.subTest(name):
@@ -120,11 +121,11 @@ class InputTest(unittest.TestCase):
     def test_every_byte_value(self):
         rows = [
             # 0xFF..0xED are the first word, 0x1F..0x1B the second, and 0x1A ends the input.
-            ("falling", bytes(range(255, -1, -1)), transcript(2, 1)),
+            ("falling", bytes(range(255, -1, -1)), transcript(SECOND_GREATER, 1)),
             # 0x21..0x33 are the first word; the second is a zero byte and
             # 0x01..0x08; 0x1A, moved to the end, ends the input.
             ("rising from 0x21", bytes([*range(0x21, 256), *range(0, 0x21)]).replace(b"\x1a", b"") + b"\x1a",
-             transcript(1, 1)),
+             transcript(FIRST_GREATER, 1)),
         ]
         for name, stdin_bytes, expected in rows:
             with self.subTest(name):
@@ -132,7 +133,7 @@ class InputTest(unittest.TestCase):
 
     def test_lines_of_megabytes(self):
         stdin_bytes = b"Haus Hand " + b"x" * 8_000_000 + b"\n" + b"\xf6" * 8_000_000 + b"\n"
-        self.assertEqual(run(stdin_bytes), (0, transcript(1, 3), b""))
+        self.assertEqual(run(stdin_bytes), (0, transcript(FIRST_GREATER, 3), b""))
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ import urllib.request
 
 import janitor
 from program import ARGUMENTS, seconds, skip, temporary_folder
-from transcript import transcript
+from transcript import FIRST_GREATER, transcript
 
 SOURCE = os.path.abspath(ARGUMENTS[0])
 SUITE = "bookworm"
@@ -130,7 +130,7 @@ class FreshMachineTest(unittest.TestCase):
         sh("chown", "-R", f"{owner}:{owner}", target)
 
     def assertDialogue(self, done):
-        self.assertEqual(done.stdout, transcript(1, 3), done.stderr.decode(errors="replace")[-3000:])
+        self.assertEqual(done.stdout, transcript(FIRST_GREATER, 3), done.stderr.decode(errors="replace")[-3000:])
         self.assertEqual(done.returncode, 0)
 
     def test_as_root(self):

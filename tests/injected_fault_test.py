@@ -18,10 +18,9 @@ import sys
 import unittest
 
 from program import ARGUMENTS, EMULATED, PROGRAM, require_posix, require_tools, seconds, skip, temporary_folder
-from transcript import transcript
+from transcript import CLEAR, FIRST_GREATER, IDENTICAL, transcript
 
 SHORT_WRITES = os.path.abspath(ARGUMENTS[0]) if ARGUMENTS else ""
-CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
 # 40,000 blanks take two raw reads of 32 KiB; the end of the file takes a third.
 INPUT = b" " * 40_000 + b"Haus\nHand\n"
 CALL = re.compile(r"^(?:\d+ +)?(\w+)\((\w+|\"[^\"]*\"|AT_FDCWD), (?:\"((?:\\x[0-9a-f]{2})*)\")?.*\) += (-?\d+)")
@@ -103,13 +102,13 @@ class InjectedFaultTest(unittest.TestCase):
 
     def test_without_faults_each_text_is_one_write_and_the_end_of_input_one_read(self):
         run = Run(self, INPUT)
-        self.assertRun(run, CLEAR + transcript(1, 3), reads=3)
+        self.assertRun(run, CLEAR + transcript(FIRST_GREATER, 3), reads=3)
         self.assertEqual(len(run.writes_out()), 9, "the clear and eight texts")
-        self.assertRun(Run(self, b"Haus"), CLEAR + transcript(1, 1), reads=2)
+        self.assertRun(Run(self, b"Haus"), CLEAR + transcript(FIRST_GREATER, 1), reads=2)
         # A raw read takes 32 KiB, not a byte more: one byte over takes one more read.
         for size, reads in ((32 * 1024, 2), (32 * 1024 + 1, 3)):
-            self.assertRun(Run(self, b"Haus Hand\n".rjust(size)), CLEAR + transcript(1, 3), reads=reads)
-        self.assertRun(Run(self, b""), CLEAR + transcript(3), reads=1)
+            self.assertRun(Run(self, b"Haus Hand\n".rjust(size)), CLEAR + transcript(FIRST_GREATER, 3), reads=reads)
+        self.assertRun(Run(self, b""), CLEAR + transcript(IDENTICAL), reads=1)
 
     def test_an_interrupted_call_is_made_again(self):
         baseline = Run(self, INPUT)
@@ -117,7 +116,7 @@ class InjectedFaultTest(unittest.TestCase):
         rows += [(f"write {place}", f"write:error=EINTR:when={place}", 3) for place, _ in baseline.writes_out()]
         for name, inject, reads in rows:
             with self.subTest(name):
-                self.assertRun(Run(self, INPUT, inject), CLEAR + transcript(1, 3), reads=reads)
+                self.assertRun(Run(self, INPUT, inject), CLEAR + transcript(FIRST_GREATER, 3), reads=reads)
 
     def test_a_failed_read_ends_the_input(self):
         baseline = Run(self, INPUT)
@@ -125,7 +124,7 @@ class InjectedFaultTest(unittest.TestCase):
             with self.subTest(place=place):
                 # Nothing of a word was read, so both words are empty; no read follows.
                 run = Run(self, INPUT, f"read:error=EIO:when={place}")
-                self.assertRun(run, CLEAR + transcript(3), reads=baseline.reads_of_input().index(place) + 1)
+                self.assertRun(run, CLEAR + transcript(IDENTICAL), reads=baseline.reads_of_input().index(place) + 1)
 
     # A write that fails, and one that takes nothing of a text: neither is
     # tried again, so a stream that takes nothing cannot hold the program.
@@ -152,7 +151,8 @@ class InjectedFaultTest(unittest.TestCase):
         [place] = baseline.indices("openat", lambda call: decoded(call[2]) == b"/dev/tty")
         for error in ("ENOENT", "EACCES"):
             with self.subTest(error):
-                self.assertRun(Run(self, INPUT, f"openat:error={error}:when={place}"), transcript(1, 3), reads=3)
+                self.assertRun(Run(self, INPUT, f"openat:error={error}:when={place}"), transcript(FIRST_GREATER, 3),
+                               reads=3)
 
     def test_short_writes_are_written_out_in_full(self):
         for limit in (1, 7, 511):
@@ -160,8 +160,9 @@ class InjectedFaultTest(unittest.TestCase):
                 with self.subTest(limit=limit, redirected=redirected):
                     run = Run(self, INPUT, redirected=redirected, write_limit=limit)
                     self.assertEqual(run.status, 0)
-                    self.assertEqual((run.terminal, run.stdout), (CLEAR + transcript(1, 3), b"") if not redirected
-                                     else (CLEAR, transcript(1, 3)))
+                    dialogue = transcript(FIRST_GREATER, 3)
+                    self.assertEqual((run.terminal, run.stdout), (CLEAR + dialogue, b"") if not redirected
+                                     else (CLEAR, dialogue))
                     sizes = [len(text) for _, text in run.writes_out()]
                     self.assertLessEqual(max(sizes), limit)
 

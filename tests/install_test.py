@@ -13,7 +13,7 @@ import sys
 import unittest
 
 from program import ARGUMENTS, EMULATED, PROGRAM, run, temporary_folder
-from transcript import transcript
+from transcript import FIRST_GREATER, transcript
 
 BUILD = os.path.abspath(ARGUMENTS[0])
 FILES = [
@@ -47,7 +47,7 @@ class InstallTest(unittest.TestCase):
         for path in absent:
             self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
         installed = [*PROGRAM[:-1], os.path.join(prefix, "bin", "stringvergleich")]
-        self.assertEqual(run(b"Haus\nHand\n\n", program=installed), (0, transcript(1, 3), b""))
+        self.assertEqual(run(b"Haus\nHand\n\n", program=installed), (0, transcript(FIRST_GREATER, 3), b""))
 
     def test_cmake_install(self):
         stage = temporary_folder(self)

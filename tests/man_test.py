@@ -13,14 +13,14 @@ import sys
 import unittest
 
 from program import ARGUMENTS, PROGRAM, require_tools, seconds, temporary_folder
-from transcript import transcript
+from transcript import FIRST_GREATER, transcript
 
 # What the examples' commands leave: standard output, or the file it goes to.
 # The interactive example is given the words Haus and Hand.
 EXAMPLE_RESULTS = {
-    "stringvergleich": ("", transcript(1, 3)),
-    "printf 'apfel\\nBirne\\n\\n' | stringvergleich > result.txt": ("result.txt", transcript(1, 1)),
-    "printf 'apfel\\nBirne\\n\\n' | stringvergleich > ergebnis.txt": ("ergebnis.txt", transcript(1, 1)),
+    "stringvergleich": ("", transcript(FIRST_GREATER, 3)),
+    "printf 'apfel\\nBirne\\n\\n' | stringvergleich > result.txt": ("result.txt", transcript(FIRST_GREATER, 1)),
+    "printf 'apfel\\nBirne\\n\\n' | stringvergleich > ergebnis.txt": ("ergebnis.txt", transcript(FIRST_GREATER, 1)),
 }
 
 

@@ -10,14 +10,14 @@ import sys
 import unittest
 
 from program import EMULATED, PROGRAM, require_tools, seconds, skip
-from transcript import transcript
+from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 CASES = [
-    (b"Haus\nHand\n\n", transcript(1, 3)),
-    (b"Haus\nHaus\n\n", transcript(3)),
-    (b"x" * 40 + b"\ny " + b"z" * 100 + b"\n\n", transcript(2, 1)),
-    (b"\xf6l", transcript(2, 1)),
-    (b"", transcript(3)),
+    (b"Haus\nHand\n\n", transcript(FIRST_GREATER, 3)),
+    (b"Haus\nHaus\n\n", transcript(IDENTICAL)),
+    (b"x" * 40 + b"\ny " + b"z" * 100 + b"\n\n", transcript(SECOND_GREATER, 1)),
+    (b"\xf6l", transcript(SECOND_GREATER, 1)),
+    (b"", transcript(IDENTICAL)),
 ]
 
 

@@ -17,7 +17,7 @@ import sys
 import unittest
 
 from program import ARGUMENTS, run, seconds, temporary_folder
-from transcript import transcript
+from transcript import FIRST_GREATER, transcript
 
 SOURCE = os.path.abspath(ARGUMENTS[0])
 MAINTAINER = "stringvergleich CI <ci@stringvergleich.invalid>"
@@ -120,7 +120,8 @@ class ReleaseTest(unittest.TestCase):
                               timeout=seconds(300))
         self.addCleanup(subprocess.run, [*apt, "purge", "stringvergleich"], capture_output=True, env=env)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertEqual(run(b"Haus\nHand\n\n", program=["/usr/bin/stringvergleich"]), (0, transcript(1, 3), b""))
+        self.assertEqual(run(b"Haus\nHand\n\n", program=["/usr/bin/stringvergleich"]),
+                         (0, transcript(FIRST_GREATER, 3), b""))
         pages = subprocess.run(["man", "-w", "stringvergleich"], capture_output=True, text=True)
         self.assertEqual(pages.stdout.strip(), "/usr/share/man/man1/stringvergleich.1.gz")
         german = subprocess.run(["man", "-w", "-L", "de", "stringvergleich"], capture_output=True, text=True)
@@ -146,7 +147,7 @@ class ReleaseTest(unittest.TestCase):
                                  text=True).stdout
         self.assertNotIn("INTERP", headers)
         self.assertNotIn("(NEEDED)", headers)
-        self.assertEqual(run(b"Haus\nHand\n\n", program=[program]), (0, transcript(1, 3), b""))
+        self.assertEqual(run(b"Haus\nHand\n\n", program=[program]), (0, transcript(FIRST_GREATER, 3), b""))
 
 
 if __name__ == "__main__":

@@ -8,18 +8,16 @@ import os
 import sys
 import unittest
 
-from program import PROGRAM, require_posix, require_tools, temporary_folder
-from tmux_terminal import JUNK, Terminal, screen_pattern
-from transcript import transcript
-
-DASHES = "-" * 49
-
-
-CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
+from program import PROGRAM, require_posix, require_tools
+from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
+from transcript import (BANNER_SHOWN, CLEAR, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_SHOWN, IDENTICAL,
+                        SECOND_GREATER, SECOND_PROMPT_SHOWN, screen, transcript, with_echo)
 
 
 def through_the_terminal(text):
-    """What the terminal gets for the program's bytes: it ends each line with CR LF itself."""
+    """What the terminal gets for bytes written to it: its output processing
+    turns every line feed into CR LF, so the program's own CR LF arrives as
+    CR CR LF, and the echo of Return as CR LF."""
     return text.replace(b"\n", b"\r\n")
 
 
@@ -34,32 +32,17 @@ class TerminalTest(unittest.TestCase):
         terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
         # The junk is gone, from the scrollback too, and the cursor is behind the prompt.
-        self.assertScreen(terminal, [
-            "Stringvergleichsprogramm (mit Pointer (-Korvuna))", DASHES, "", "", "Erstes Wort eingeben:"])
+        self.assertScreen(terminal, [*BANNER_SHOWN, FIRST_PROMPT_SHOWN])
         self.assertNotIn(JUNK, terminal.history())
         self.assertEqual(terminal.cursor(), (22, 4))
 
         terminal.keys("Haus", "Enter")
-        terminal.wait_for_text("Zweites Wort eingeben:")
+        terminal.wait_for_text(SECOND_PROMPT_SHOWN)
         self.assertEqual(terminal.cursor(), (23, 6))
         terminal.keys("Hand", "Enter")
-        terminal.wait_for_text("Zum beenden Return dr\xfccken...")
+        terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
         terminal.wait_until_program_waits()
-        expected = [
-            "Stringvergleichsprogramm (mit Pointer (-Korvuna))",
-            DASHES,
-            "",
-            "",
-            "Erstes Wort eingeben: Haus",
-            "",
-            "Zweites Wort eingeben: Hand",
-            "",
-            "String 1 ist gr\xf6sser (ASCII-Wert des Zeichens)",
-            "Ab dem 3. Zeichen sind die Strings unterschiedlich",
-            "",
-            "Zum beenden Return dr\xfccken...",
-        ]
-        self.assertScreen(terminal, expected)
+        self.assertScreen(terminal, screen("Haus", "Hand", FIRST_GREATER, 3))
         self.assertEqual(terminal.cursor(), (len(terminal.screen()[11]), 11))
         self.assertFalse(os.path.exists(terminal.status_file), "ended before Return")
 
@@ -70,14 +53,12 @@ class TerminalTest(unittest.TestCase):
         terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
         terminal.keys("Haus", "Enter")
-        terminal.wait_for_text("Zweites Wort eingeben:")
+        terminal.wait_for_text(SECOND_PROMPT_SHOWN)
         terminal.keys("Hand", "Enter")
-        terminal.wait_for_text("Zum beenden Return dr\xfccken...")
+        terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
         terminal.wait_until_program_waits()
         # The terminal echoes the Return that starts the program, then each typed line.
-        dialogue = transcript(1, 3).replace(b"Erstes Wort eingeben: ", b"Erstes Wort eingeben: Haus\n")
-        dialogue = dialogue.replace(b"Zweites Wort eingeben: ", b"Zweites Wort eingeben: Hand\n")
-        expected = b"\r\n" + CLEAR + through_the_terminal(dialogue)
+        expected = b"\r\n" + CLEAR + through_the_terminal(with_echo("Haus", "Hand", FIRST_GREATER, 3))
         self.assertEqual(terminal.wait_for_raw_output(len(expected)), expected)
         terminal.keys("Enter")
         self.assertEqual(terminal.exit_status(), 0)
@@ -87,7 +68,7 @@ class TerminalTest(unittest.TestCase):
         terminal.start_program()
         # The input has ended: no waiting, both words empty.
         self.assertEqual(terminal.exit_status(), 0)
-        expected = b"\r\n" + CLEAR + through_the_terminal(transcript(3))
+        expected = b"\r\n" + CLEAR + through_the_terminal(transcript(IDENTICAL))
         self.assertEqual(terminal.wait_for_raw_output(len(expected)), expected)
         self.assertNotIn(JUNK, terminal.history())
 
@@ -97,13 +78,12 @@ class TerminalTest(unittest.TestCase):
         terminal.keys("Enter")
         terminal.keys("  ", "Tab", "Enter")
         terminal.keys("Haus", "Enter")
-        terminal.wait_for_text("Zweites Wort eingeben:")
+        terminal.wait_for_text(SECOND_PROMPT_SHOWN)
         terminal.keys("Haus", "Enter")
-        terminal.wait_for_text("Zum beenden Return dr\xfccken...")
-        self.assertScreen(terminal, [
-            "Stringvergleichsprogramm (mit Pointer (-Korvuna))", DASHES, "", "",
-            "Erstes Wort eingeben:", "", "Haus", "", "Zweites Wort eingeben: Haus", "",
-            "Beide Strings sind identisch", "", "Zum beenden Return dr\xfccken..."])
+        terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
+        # The prompt stays where it was; the word is on the third line below it.
+        lines = screen("Haus", "Haus", IDENTICAL)
+        self.assertScreen(terminal, [*BANNER_SHOWN, FIRST_PROMPT_SHOWN, "", "Haus", *lines[5:]])
         terminal.keys("Enter")
         self.assertEqual(terminal.exit_status(), 0)
 
@@ -111,37 +91,24 @@ class TerminalTest(unittest.TestCase):
         terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
         terminal.keys("C-d")
-        terminal.wait_for_text("Zweites Wort eingeben:")
+        terminal.wait_for_text(SECOND_PROMPT_SHOWN)
         # The second word read waits for the terminal again.
         terminal.wait_until_program_waits()
         terminal.keys("abc", "Enter")
-        terminal.wait_for_text("Zum beenden Return dr\xfccken...")
-        self.assertScreen(terminal, [
-            "Stringvergleichsprogramm (mit Pointer (-Korvuna))", DASHES, "", "",
-            "Erstes Wort eingeben:", "Zweites Wort eingeben: abc", "",
-            "String 2 ist gr\xf6sser (ASCII-Wert des Zeichens)",
-            "Ab dem 1. Zeichen sind die Strings unterschiedlich", "",
-            "Zum beenden Return dr\xfccken..."])
+        terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
+        # Ctrl-D echoes nothing: the second prompt follows on the next line.
+        self.assertScreen(terminal, [*BANNER_SHOWN, FIRST_PROMPT_SHOWN, *screen("", "abc", SECOND_GREATER, 1)[6:]])
         terminal.wait_until_program_waits()
         self.assertFalse(os.path.exists(terminal.status_file), "ended before Return")
         terminal.keys("Enter")
         self.assertEqual(terminal.exit_status(), 0)
 
     def test_with_output_redirected_the_terminal_is_still_cleared(self):
-        output = os.path.join(temporary_folder(self), "output")
-        terminal = Terminal(self, PROGRAM, redirect_to=output)
-        terminal.start_program()
-        terminal.wait_for("the screen to be cleared", lambda: JUNK not in "".join(terminal.screen()))
-        self.assertEqual(terminal.cursor(), (0, 0))
-        terminal.keys("Haus", "Enter", "Hand", "Enter", "Enter")
-        self.assertEqual(terminal.exit_status(), 0)
+        terminal = run_with_output_redirected(self, PROGRAM)
         # Only the terminal's echo of the typing is on the screen.
         # tmux scrolls a line to announce the dead pane, so read from the
         # top of the scrollback, which the clearing emptied.
         self.assertEqual(terminal.history().split("\n")[:3], ["Haus", "Hand", ""])
-        with open(output, "rb") as file:
-            self.assertEqual(file.read(), transcript(1, 3))
-
 
 if __name__ == "__main__":
     require_posix()

@@ -10,6 +10,7 @@ import time
 
 import janitor
 from program import children, process_state, seconds, temporary_folder
+from transcript import FIRST_GREATER, FIRST_PROMPT_SHOWN, transcript
 
 JUNK = "JUNK-ON-THE-SCREEN"
 
@@ -100,7 +101,7 @@ class Terminal:
     def start_dialogue(self):
         """Starts the program and waits for its first prompt."""
         self.start_program()
-        self.wait_for_text("Erstes Wort eingeben:")
+        self.wait_for_text(FIRST_PROMPT_SHOWN)
 
     def program_pid(self):
         shell = int(self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}"))
@@ -119,3 +120,19 @@ class Terminal:
                       os.path.getsize(self.status_file) > 0)
         with open(self.status_file) as file:
             return int(file.read())
+
+
+def run_with_output_redirected(test, program):
+    """Runs the dialogue in a terminal with standard output to a file: the
+    screen is cleared all the same, and the file gets the transcript. Returns
+    the terminal, its program ended."""
+    output = os.path.join(temporary_folder(test), "output")
+    terminal = Terminal(test, program, redirect_to=output)
+    terminal.start_program()
+    terminal.wait_for("the screen to be cleared", lambda: JUNK not in "".join(terminal.screen()))
+    test.assertEqual(terminal.cursor(), (0, 0))
+    terminal.keys("Haus", "Enter", "Hand", "Enter", "Enter")
+    test.assertEqual(terminal.exit_status(), 0)
+    with open(output, "rb") as file:
+        test.assertEqual(file.read(), transcript(FIRST_GREATER, 3))
+    return terminal

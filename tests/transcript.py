@@ -1,24 +1,55 @@
 # SPDX-License-Identifier: MIT
-"""The dialogue's screen texts, and the transcript a run writes to a redirected
-standard output: Latin-1 bytes, every line end widened to CR LF."""
+"""The dialogue's screen texts, the one place the tests keep them, and the
+transcript a run writes to a redirected standard output: Latin-1 bytes, every
+line end widened to CR LF."""
 
 TITLE = b"Stringvergleichsprogramm (mit Pointer (-Korvuna))\n"
 UNDERLINE = b"-" * 49 + b"\n"
 GAP = b"\n\n"
 FIRST_PROMPT = b"Erstes Wort eingeben: "
 SECOND_PROMPT = b"\nZweites Wort eingeben: "
+# The verdicts, as compare_words numbers them.
+FIRST_GREATER, SECOND_GREATER, IDENTICAL = 1, 2, 3
 VERDICTS = {
-    1: b"\nString 1 ist gr\xf6sser (ASCII-Wert des Zeichens)",
-    2: b"\nString 2 ist gr\xf6sser (ASCII-Wert des Zeichens)",
-    3: b"\nBeide Strings sind identisch",
+    FIRST_GREATER: b"\nString 1 ist gr\xf6sser (ASCII-Wert des Zeichens)",
+    SECOND_GREATER: b"\nString 2 ist gr\xf6sser (ASCII-Wert des Zeichens)",
+    IDENTICAL: b"\nBeide Strings sind identisch",
 }
 POSITION_LINE = b"\nAb dem %d. Zeichen sind die Strings unterschiedlich"
 CLOSING_PROMPT = b"\n\nZum beenden Return dr\xfccken..."
+# What the program writes to a POSIX terminal to clear it: cursor home, erase
+# the display, erase the saved lines.
+CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
 
 
 def transcript(result, position=None):
     text = TITLE + UNDERLINE + GAP + FIRST_PROMPT + SECOND_PROMPT + VERDICTS[result]
-    if result != 3:
+    if result != IDENTICAL:
         text += POSITION_LINE % position
     text += CLOSING_PROMPT
     return text.replace(b"\n", b"\r\n")
+
+
+def shown(text):
+    """A screen text as the lines a screen shows of it: characters, no line ends."""
+    return text.decode("latin-1").split("\n")
+
+
+# What a screen shows of the texts that the tests wait for.
+BANNER_SHOWN = shown(TITLE + UNDERLINE + GAP)[:4]
+FIRST_PROMPT_SHOWN = shown(FIRST_PROMPT)[0].rstrip()
+SECOND_PROMPT_SHOWN = shown(SECOND_PROMPT)[-1].rstrip()
+CLOSING_PROMPT_SHOWN = shown(CLOSING_PROMPT)[-1]
+
+
+def with_echo(first_word, second_word, result, position=None):
+    """The transcript with a terminal's echo of each word typed on a line of
+    its own, that echo's line end a bare line feed."""
+    echoed = transcript(result, position)
+    echoed = echoed.replace(FIRST_PROMPT, FIRST_PROMPT + first_word.encode("latin-1") + b"\n")
+    return echoed.replace(SECOND_PROMPT, SECOND_PROMPT + second_word.encode("latin-1") + b"\n")
+
+
+def screen(first_word, second_word, result, position=None):
+    """The screen lines after a run in which each word was typed on a line of its own."""
+    return shown(with_echo(first_word, second_word, result, position).replace(b"\r\n", b"\n"))

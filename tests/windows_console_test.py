@@ -11,13 +11,14 @@ import subprocess
 import sys
 import unittest
 
-from program import ARGUMENTS, PROGRAM, PROGRAM_FILE, UNDER_WINE, require_posix, require_tools, seconds, skip, temporary_folder
-from tmux_terminal import JUNK, Terminal, screen_pattern
-from transcript import transcript
+from program import (ARGUMENTS, PROGRAM, PROGRAM_FILE, UNDER_WINE, require_posix, require_tools, seconds, skip,
+                     temporary_folder)
+from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
+from transcript import (BANNER_SHOWN, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_SHOWN, IDENTICAL,
+                        SECOND_PROMPT_SHOWN, screen, transcript)
 
 EMULATOR = PROGRAM[:-1]
 PROBE = os.path.abspath(ARGUMENTS[0])
-DASHES = "-" * 49
 
 
 def windows_path(path):
@@ -40,42 +41,32 @@ class WindowsConsoleTest(unittest.TestCase):
         done, written, errors = self.run_probe()
         self.assertEqual(done.returncode, 0, done.stdout.decode())
         # Standard input was NUL: both words are empty.
-        self.assertEqual((written, errors), (transcript(3), b""))
+        self.assertEqual((written, errors), (transcript(IDENTICAL), b""))
 
     def test_without_a_console_nothing_happens(self):
         done, written, errors = self.run_probe("--detached")
         self.assertEqual(done.returncode, 0, done.stdout.decode())
-        self.assertEqual((written, errors), (transcript(3), b""))
+        self.assertEqual((written, errors), (transcript(IDENTICAL), b""))
 
     def test_in_a_terminal_the_junk_is_gone_and_the_dialogue_follows(self):
         terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
-        screen = terminal.screen()
-        self.assertNotIn(JUNK, "".join(screen))
-        self.assertEqual(screen[:5], ["Stringvergleichsprogramm (mit Pointer (-Korvuna))", DASHES, "", "",
-                                      "Erstes Wort eingeben:"])
+        lines = terminal.screen()
+        self.assertNotIn(JUNK, "".join(lines))
+        self.assertEqual(lines[:5], [*BANNER_SHOWN, FIRST_PROMPT_SHOWN])
         self.assertEqual(terminal.cursor(), (22, 4))
         terminal.keys("Haus", "Enter")
-        terminal.wait_for_text("Zweites Wort eingeben:")
+        terminal.wait_for_text(SECOND_PROMPT_SHOWN)
         terminal.keys("Hand", "Enter")
-        terminal.wait_for_text("Zum beenden Return dr\xfccken...")
-        self.assertRegex(terminal.screen()[8], screen_pattern("String 1 ist gr\xf6sser (ASCII-Wert des Zeichens)"))
+        terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
+        self.assertRegex(terminal.screen()[8], screen_pattern(screen("Haus", "Hand", FIRST_GREATER, 3)[8]))
         terminal.keys("Enter")
         self.assertEqual(terminal.exit_status(), 0)
 
     def test_in_a_terminal_with_output_redirected(self):
         # Wine gives the program a console only when standard output or
         # standard error is the terminal, so standard error stays on it.
-        output = os.path.join(temporary_folder(self), "output")
-        terminal = Terminal(self, PROGRAM, redirect_to=output)
-        terminal.start_program()
-        terminal.wait_for("the screen to be cleared", lambda: JUNK not in "".join(terminal.screen()))
-        self.assertEqual(terminal.cursor(), (0, 0))
-        terminal.keys("Haus", "Enter", "Hand", "Enter", "Enter")
-        self.assertEqual(terminal.exit_status(), 0)
-        with open(output, "rb") as file:
-            self.assertEqual(file.read(), transcript(1, 3))
-
+        run_with_output_redirected(self, PROGRAM)
 
 if __name__ == "__main__":
     if not UNDER_WINE:
