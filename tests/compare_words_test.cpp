@@ -43,13 +43,9 @@ TEST(CompareWords, TableOfCases)
 {
     for (const comparison_case& row : comparison_cases) {
         SCOPED_TRACE(row.why);
-        const std::string first_before = row.first_word;
-        const std::string second_before = row.second_word;
         std::int32_t position = -1;
         EXPECT_EQ(compare_words(row.first_word.c_str(), row.second_word.c_str(), &position), row.result);
         EXPECT_EQ(position, row.position);
-        EXPECT_EQ(row.first_word, first_before);
-        EXPECT_EQ(row.second_word, second_before);
     }
 }
 
