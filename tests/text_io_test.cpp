@@ -70,6 +70,9 @@ const reading_case reading_cases[] = {
     {"a console delivering nothing ends only that read", {"", "Hand\n"}, {{'w', std::nullopt}, {'w', "Hand"}}},
     {"a console delivering nothing after white space", {"\n", "", "Haus\n"}, {{'w', std::nullopt}, {'w', "Haus"}}},
     {"a console delivering nothing ends a word", {"Ha", "", "nd\n"}, {{'w', "Ha"}, {'w', "nd"}}},
+    {"a raw read of carriage returns alone delivers no text, and the read goes on",
+     {"\r\r\r", "Haus\n"},
+     {{'w', "Haus"}}},
     {"carriage returns alone, then nothing from a console, are no word",
      {"\r\r", "", "Haus\n"},
      {{'w', std::nullopt}, {'w', "Haus"}}},
@@ -104,7 +107,7 @@ TEST(TextInput, TableOfReads)
 {
     for (const reading_case& row : reading_cases) {
         SCOPED_TRACE(row.why);
-        reset_memory_console(row.raw_reads, false);
+        reset_memory_console(row.raw_reads, standard_output::redirected);
         static text_input input;
         open_text_input(&input);
         for (size_t index = 0; index < row.reads.size(); ++index) {
@@ -143,7 +146,7 @@ std::string terminated(std::string bytes)
 TEST(TextInput, EveryByteValueAtEveryPlaceOfAScannedRun)
 {
     const auto first_word_of = [](const std::string& raw) {
-        reset_memory_console({raw}, false);
+        reset_memory_console({raw}, standard_output::redirected);
         static text_input input;
         open_text_input(&input);
         char word[word_size];
@@ -193,7 +196,7 @@ TEST(TextInput, EveryByteValueAtEveryPlaceOfAScannedRun)
 
 TEST(TextInput, AfterTheEndNoMoreRawReadsAreMade)
 {
-    reset_memory_console({"Haus\n"}, false);
+    reset_memory_console({"Haus\n"}, standard_output::redirected);
     static text_input input;
     open_text_input(&input);
     char word[word_size];
@@ -201,17 +204,6 @@ TEST(TextInput, AfterTheEndNoMoreRawReadsAreMade)
         read_word(&input, word, word_size);
     read_line(&input, word, word_size);
     EXPECT_EQ(memory_raw_reads_made(), 2); // the bytes, then the end
-}
-
-TEST(TextInput, CarriageReturnsAloneAreNoInput)
-{
-    // A raw read of nothing but CRs delivers no text, so the read goes on.
-    reset_memory_console({"\r\r\r", "Haus\n"}, true);
-    static text_input input;
-    open_text_input(&input);
-    char word[word_size] = {};
-    read_word(&input, word, word_size);
-    EXPECT_STREQ(word, "Haus");
 }
 
 TEST(TextOutput, LineEndsBecomeCrLfAndEveryOtherByteIsUnchanged)
@@ -222,7 +214,7 @@ TEST(TextOutput, LineEndsBecomeCrLfAndEveryOtherByteIsUnchanged)
         every_byte += static_cast<char>(value);
         expected += value == '\n' ? std::string("\r\n") : std::string(1, static_cast<char>(value));
     }
-    reset_memory_console({}, false);
+    reset_memory_console({}, standard_output::redirected);
     text_output output;
     open_text_output(&output);
     write_text(&output, every_byte);
@@ -233,7 +225,7 @@ TEST(TextOutput, LineEndsBecomeCrLfAndEveryOtherByteIsUnchanged)
 
 TEST(TextOutput, AConsoleGetsEachTextAtOnce)
 {
-    reset_memory_console({}, true);
+    reset_memory_console({}, standard_output::console);
     text_output output;
     open_text_output(&output);
     write_text(&output, "Erstes Wort eingeben: ");
@@ -246,7 +238,7 @@ TEST(TextOutput, AConsoleGetsEachTextAtOnce)
 
 TEST(TextOutput, ElsewhereTextsAreGatheredUntilTheEnd)
 {
-    reset_memory_console({}, false);
+    reset_memory_console({}, standard_output::redirected);
     text_output output;
     open_text_output(&output);
     write_text(&output, "Erstes Wort eingeben: ");
@@ -254,37 +246,6 @@ TEST(TextOutput, ElsewhereTextsAreGatheredUntilTheEnd)
     EXPECT_TRUE(memory_writes().empty());
     flush_output(&output);
     EXPECT_EQ(memory_writes(), std::vector<std::string>{"Erstes Wort eingeben: \r\nZweites Wort eingeben: "});
-}
-
-// The buffer holds 512 bytes of output, line ends counted as two bytes; it is
-// written out when the next text no longer fits.
-TEST(TextOutput, TheBufferIsWrittenWhenATextNoLongerFits)
-{
-    const std::string first(500, 'a');
-    struct buffering_case {
-        const char* why;
-        std::string second;
-        std::vector<size_t> write_sizes;
-    };
-    const buffering_case cases[] = {
-        {"fills the buffer exactly", std::string(6, '\n'), {512}},
-        {"one byte too many", std::string(6, '\n') + "b", {500, 13}},
-        {"a widened line end too many", std::string(7, '\n'), {500, 14}},
-        {"a text larger than the buffer", std::string(1200, 'c'), {500, 512, 512, 176}},
-    };
-    for (const buffering_case& row : cases) {
-        SCOPED_TRACE(row.why);
-        reset_memory_console({}, false);
-        text_output output;
-        open_text_output(&output);
-        write_text(&output, first);
-        write_text(&output, row.second);
-        flush_output(&output);
-        std::vector<size_t> sizes;
-        for (const std::string& write : memory_writes())
-            sizes.push_back(write.size());
-        EXPECT_EQ(sizes, row.write_sizes);
-    }
 }
 
 // n bytes that differ from their neighbours, so that a byte written twice or
@@ -305,7 +266,8 @@ std::string widened(std::string text)
 }
 
 // A console gets every text before the next one, in writes of at most 512
-// bytes; elsewhere texts are gathered into writes of at most 512 bytes.
+// bytes; elsewhere texts are gathered into a buffer of 512 bytes, line ends
+// counted as two, which is written out when the next text no longer fits.
 TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
 {
     const std::string long_text = differing_bytes(100) + "\n" + differing_bytes(1100);
@@ -326,11 +288,22 @@ TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
         {"two texts that fill the buffer", {differing_bytes(100), differing_bytes(412)}, {100, 412}, {512}},
         {"two texts one byte too large", {differing_bytes(100), differing_bytes(413)}, {100, 413}, {100, 413}},
         {"a short text, then a long one", {"ab\n", long_text}, {4, 512, 512, 178}, {4, 512, 512, 178}},
+        {"a text of line ends that fills the buffer exactly",
+         {differing_bytes(500), std::string(6, '\n')},
+         {500, 12},
+         {512}},
+        {"one byte too many", {differing_bytes(500), std::string(6, '\n') + "b"}, {500, 13}, {500, 13}},
+        {"a widened line end too many", {differing_bytes(500), std::string(7, '\n')}, {500, 14}, {500, 14}},
+        {"a text larger than the buffer behind another",
+         {differing_bytes(500), differing_bytes(1200)},
+         {500, 512, 512, 176},
+         {500, 512, 512, 176}},
     };
     for (const output_case& row : cases) {
-        for (const bool console : {true, false}) {
+        for (const standard_output kind : {standard_output::console, standard_output::redirected}) {
+            const bool console = kind == standard_output::console;
             SCOPED_TRACE(testing::Message() << row.why << (console ? ", on a console" : ", redirected"));
-            reset_memory_console({}, console);
+            reset_memory_console({}, kind);
             text_output output;
             open_text_output(&output);
             std::string expected;
@@ -366,7 +339,7 @@ TEST(TextOutput, FormatPutsThePositionInPlainDigits)
         {"no directive", 5, "no directive"},
     };
     for (const auto& row : cases) {
-        reset_memory_console({}, false);
+        reset_memory_console({}, standard_output::redirected);
         text_output output;
         open_text_output(&output);
         write_format(&output, row.format, row.number);
@@ -377,7 +350,7 @@ TEST(TextOutput, FormatPutsThePositionInPlainDigits)
 
 TEST(TextOutput, FlushingNothingWritesNothing)
 {
-    reset_memory_console({}, false);
+    reset_memory_console({}, standard_output::redirected);
     text_output output;
     open_text_output(&output);
     flush_output(&output);
