@@ -10,6 +10,7 @@
 #include "dialogue.h"
 #include "memory_console.h"
 #include "reference.h"
+#include "screen_texts.h"
 
 #include <cstdint>
 #include <string>
@@ -19,18 +20,19 @@ namespace {
 
 std::string expected_transcript(const reference::verdict& verdict)
 {
-    std::string text = "Stringvergleichsprogramm (mit Pointer (-Korvuna))\n" + std::string(49, '-') +
-                       "\n\n\nErstes Wort eingeben: \nZweites Wort eingeben: ";
+    std::string text = std::string(title) + underline + gap + first_prompt + second_prompt;
     if (verdict.result == 1)
-        text += "\nString 1 ist gr\xF6sser (ASCII-Wert des Zeichens)";
+        text += verdict_first_greater;
     if (verdict.result == 2)
-        text += "\nString 2 ist gr\xF6sser (ASCII-Wert des Zeichens)";
+        text += verdict_second_greater;
     if (verdict.result == 3)
-        text += "\nBeide Strings sind identisch";
-    if (verdict.result != 3)
-        text += "\nAb dem " + std::to_string(verdict.position) + ". Zeichen sind die Strings unterschiedlich";
-    text += "\n\nZum beenden Return dr\xFC"
-            "cken...";
+        text += verdict_identical;
+    if (verdict.result != 3) {
+        std::string line = position_line;
+        line.replace(line.find("%d"), 2, std::to_string(verdict.position));
+        text += line;
+    }
+    text += closing_prompt;
 
     std::string with_crlf;
     for (const char byte : text)
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     std::vector<std::string> raw_reads;
     for (size_t at = 0; at < input.size(); at += read_size != 0 ? read_size : input.size())
         raw_reads.push_back(input.substr(at, read_size != 0 ? read_size : std::string::npos));
-    reset_memory_console(raw_reads, output_to_console);
+    reset_memory_console(raw_reads, output_to_console ? standard_output::console : standard_output::redirected);
 
     check(run_dialogue() == 0);
 
@@ -65,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     check(memory_writes().size() == (output_to_console ? texts : 1));
 
     // Free what the run allocated, so libFuzzer's leak check has no cause to run.
-    reset_memory_console({}, false);
+    reset_memory_console({}, standard_output::redirected);
     return 0;
 }

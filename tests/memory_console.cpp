@@ -27,11 +27,11 @@ memory_console& console()
 
 } // namespace
 
-void reset_memory_console(std::vector<std::string> raw_reads, bool output_is_console)
+void reset_memory_console(std::vector<std::string> raw_reads, standard_output output)
 {
     console() = memory_console{};
     console().raw_reads = std::move(raw_reads);
-    console().output_is_console = output_is_console;
+    console().output_is_console = output == standard_output::console;
 }
 
 std::vector<std::string> const& memory_writes()
