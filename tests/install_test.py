@@ -13,20 +13,10 @@ import sys
 import unittest
 
 from program import ARGUMENTS, EMULATED, PROGRAM, run, temporary_folder
+from release_layout import DEBIAN_ONLY, INSTALLED, PLAIN_ONLY, lintian_complaints
 from transcript import FIRST_GREATER, transcript
 
 BUILD = os.path.abspath(ARGUMENTS[0])
-FILES = [
-    "bin/stringvergleich",
-    "share/man/man1/stringvergleich.1.gz",
-    "share/man/de/man1/stringvergleich.1.gz",
-    "share/doc/stringvergleich/README.md",
-    "share/doc/stringvergleich/changelog.gz",
-]
-# The licence as it is in a plain install; Debian's files in the package alone.
-PLAIN_FILES = ["share/doc/stringvergleich/LICENSE"]
-DEBIAN_FILES = ["share/doc/stringvergleich/changelog.Debian.gz", "share/doc/stringvergleich/copyright",
-                "share/lintian/overrides/stringvergleich"]
 
 
 def cpack(folder, env=None):
@@ -42,7 +32,7 @@ WITHOUT_PACKAGE_TOOLS = f"the Debian package needs {', '.join(MISSING_PACKAGE_TO
 
 class InstallTest(unittest.TestCase):
     def check_tree(self, prefix, present, absent):
-        for path in FILES + present:
+        for path in INSTALLED + present:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
         for path in absent:
             self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
@@ -52,7 +42,7 @@ class InstallTest(unittest.TestCase):
     def test_cmake_install(self):
         stage = temporary_folder(self)
         subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
-        self.check_tree(stage, PLAIN_FILES, DEBIAN_FILES)
+        self.check_tree(stage, PLAIN_ONLY, DEBIAN_ONLY)
 
     @unittest.skipIf(EMULATED, "the Debian package: dpkg-shlibdeps would take the cross compiler's C library "
                                "(a libc6-*-cross package) for the target's; a package is made on its own machine")
@@ -70,10 +60,9 @@ class InstallTest(unittest.TestCase):
         self.assertRegex(fields, r"Depends: .*libc6")
         root = os.path.join(folder, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
-        self.check_tree(os.path.join(root, "usr"), DEBIAN_FILES, PLAIN_FILES)
-        lintian = subprocess.run(["lintian", "--pedantic", package], capture_output=True, text=True)
-        self.assertEqual([line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")], [],
-                         lintian.stdout + lintian.stderr)
+        self.check_tree(os.path.join(root, "usr"), DEBIAN_ONLY, PLAIN_ONLY)
+        complaints, said = lintian_complaints(package)
+        self.assertEqual(complaints, [], said)
 
     @unittest.skipIf(EMULATED, "the Debian package is made on its own machine only")
     @unittest.skipIf(MISSING_PACKAGE_TOOLS, WITHOUT_PACKAGE_TOOLS)

@@ -10,13 +10,14 @@ Usage: release_test.py SOURCE_FOLDER -- PROGRAM
 import glob
 import hashlib
 import os
-import re
 import shutil
 import subprocess
 import sys
 import unittest
 
 from program import ARGUMENTS, run, seconds, temporary_folder
+from release_layout import (CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, PLAIN_ONLY, RELEASE, STATIC_TARBALL,
+                            lintian_complaints)
 from transcript import FIRST_GREATER, transcript
 
 SOURCE = os.path.abspath(ARGUMENTS[0])
@@ -80,14 +81,8 @@ class ReleaseTest(unittest.TestCase):
         return path
 
     def test_the_artifacts_and_their_checksums(self):
-        names = sorted(os.listdir(self.dist))
-        version = r"\d+\.\d+\.\d+"
-        for pattern in ("SHA256SUMS", rf"stringvergleich-{version}-linux-x86_64\.tar\.gz",
-                        rf"stringvergleich-{version}-windows-x86_64\.zip", rf"stringvergleich-{version}\.tar\.gz",
-                        rf"stringvergleich_{version}-1_amd64\.deb"):
-            self.assertEqual(len([name for name in names if re.fullmatch(pattern, name)]), 1, (pattern, names))
-        self.assertEqual(len(names), 5, names)
-        done = subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=self.dist, capture_output=True,
+        self.assertEqual(sorted(os.listdir(self.dist)), RELEASE)
+        done = subprocess.run(["sha256sum", "--check", "--strict", CHECKSUMS], cwd=self.dist, capture_output=True,
                               text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual(len(done.stdout.splitlines()), 4)
@@ -98,11 +93,9 @@ class ReleaseTest(unittest.TestCase):
                 self.assertEqual(digests(other), digests(self.dist), differences(self.dist, other))
 
     def test_lintian_finds_neither_errors_nor_warnings(self):
-        done = subprocess.run(["lintian", "--pedantic", "--display-info", self.artifact("*.deb")],
-                              capture_output=True, text=True)
-        complaints = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
-        self.assertEqual(complaints, [], done.stdout)
-        print(done.stdout, file=sys.stderr)
+        complaints, said = lintian_complaints(self.artifact(DEBIAN_PACKAGE))
+        self.assertEqual(complaints, [], said)
+        print(said, file=sys.stderr)
 
     @unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
     def test_the_package_installs_runs_and_purges(self):
@@ -110,7 +103,7 @@ class ReleaseTest(unittest.TestCase):
                                    text=True).stdout
         if "installed" in installed:
             self.skipTest("stringvergleich is installed on this machine already; it is left as it is")
-        package = self.artifact("*.deb")
+        package = self.artifact(DEBIAN_PACKAGE)
         files = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True, text=True).stdout
         paths = ["/" + line.split()[-1].lstrip("./") for line in files.splitlines() if not line.startswith("d")]
         # Waits for another apt run to end rather than failing at once.
@@ -135,13 +128,13 @@ class ReleaseTest(unittest.TestCase):
 
     def test_the_static_tarball_runs_on_its_own(self):
         folder = temporary_folder(self)
-        subprocess.run(["tar", "-C", folder, "-xzf", self.artifact("*-linux-x86_64.tar.gz")], check=True)
+        subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(STATIC_TARBALL)], check=True)
         [top] = os.listdir(folder)
         prefix = os.path.join(folder, top)
-        for path in ("bin/stringvergleich", "share/man/man1/stringvergleich.1.gz",
-                     "share/man/de/man1/stringvergleich.1.gz", "share/doc/stringvergleich/README.md",
-                     "share/doc/stringvergleich/LICENSE"):
+        for path in INSTALLED + PLAIN_ONLY:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+        for path in DEBIAN_ONLY:
+            self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
         program = os.path.join(prefix, "bin", "stringvergleich")
         headers = subprocess.run(["readelf", "-W", "-l", "-d", program], check=True, capture_output=True,
                                  text=True).stdout

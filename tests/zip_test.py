@@ -6,9 +6,7 @@ the unpacked program runs the whole transcript table.
 Usage: zip_test.py BUILD_FOLDER OBJDUMP -- EMULATOR PROGRAM
 """
 
-import glob
 import os
-import re
 import subprocess
 import sys
 import unittest
@@ -16,11 +14,10 @@ import zipfile
 
 from dialogue_test import CASES
 from program import ARGUMENTS, PROGRAM, run, temporary_folder
+from release_layout import VERSION, WINDOWS_FILES, WINDOWS_FOLDER, WINDOWS_ZIP
 from transcript import transcript
 
 BUILD, OBJDUMP = os.path.abspath(ARGUMENTS[0]), ARGUMENTS[1]
-VERSION = re.search(r"CMAKE_PROJECT_VERSION:STATIC=(\S+)", open(os.path.join(BUILD, "CMakeCache.txt")).read()).group(1)
-TOP = f"stringvergleich-{VERSION}-windows-x86_64/"
 
 
 class ZipTest(unittest.TestCase):
@@ -29,14 +26,14 @@ class ZipTest(unittest.TestCase):
         folder = temporary_folder(cls)
         subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", folder], check=True,
                        capture_output=True)
-        [cls.zip_path] = glob.glob(os.path.join(folder, "*.zip"))
+        cls.zip_path = os.path.join(folder, WINDOWS_ZIP)
         with zipfile.ZipFile(cls.zip_path) as archive:
             archive.extractall(folder)
             cls.names = sorted(archive.namelist())
-        cls.unpacked = os.path.join(folder, TOP)
+        cls.unpacked = os.path.join(folder, WINDOWS_FOLDER)
 
     def test_one_folder_with_the_program_and_two_documents(self):
-        self.assertEqual(self.names, [TOP + name for name in ("LICENSE.txt", "README.txt", "stringvergleich.exe")])
+        self.assertEqual(self.names, [WINDOWS_FOLDER + name for name in WINDOWS_FILES])
 
     def test_documents_are_plain_text_with_crlf_line_ends(self):
         for name in ("LICENSE.txt", "README.txt"):

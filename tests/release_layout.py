@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: MIT
+"""What a release is made of, as the tests know it: the version, the names of
+the release's files, and the files a package or an install holds. The build
+states them (CMakeLists.txt and cmake/package_*.cmake); the tests check the
+built files against this one copy."""
+
+import os
+import re
+import subprocess
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def _version():
+    with open(os.path.join(SOURCE, "CMakeLists.txt")) as file:
+        return re.search(r"^project\(stringvergleich VERSION ([0-9.]+)", file.read(), re.MULTILINE).group(1)
+
+
+VERSION = _version()
+DEBIAN_PACKAGE = f"stringvergleich_{VERSION}-1_amd64.deb"
+STATIC_TARBALL = f"stringvergleich-{VERSION}-linux-x86_64.tar.gz"
+WINDOWS_ZIP = f"stringvergleich-{VERSION}-windows-x86_64.zip"
+SOURCE_TARBALL = f"stringvergleich-{VERSION}.tar.gz"
+CHECKSUMS = "SHA256SUMS"
+RELEASE = sorted([DEBIAN_PACKAGE, STATIC_TARBALL, WINDOWS_ZIP, SOURCE_TARBALL, CHECKSUMS])
+
+# Under the prefix, in every install and package on Linux.
+INSTALLED = [
+    "bin/stringvergleich",
+    "share/man/man1/stringvergleich.1.gz",
+    "share/man/de/man1/stringvergleich.1.gz",
+    "share/doc/stringvergleich/README.md",
+    "share/doc/stringvergleich/changelog.gz",
+]
+# The licence as it is, in a plain install and the static tarball.
+PLAIN_ONLY = ["share/doc/stringvergleich/LICENSE"]
+# Debian's own files, in the Debian package alone.
+DEBIAN_ONLY = ["share/doc/stringvergleich/changelog.Debian.gz", "share/doc/stringvergleich/copyright",
+               "share/lintian/overrides/stringvergleich"]
+
+# The Windows ZIP: one folder with the program and two documents.
+WINDOWS_FOLDER = f"stringvergleich-{VERSION}-windows-x86_64/"
+WINDOWS_FILES = ["LICENSE.txt", "README.txt", "stringvergleich.exe"]
+
+
+def lintian_complaints(package):
+    """The errors and warnings of lintian --pedantic on a Debian package, and all it said."""
+    done = subprocess.run(["lintian", "--pedantic", "--display-info", package], capture_output=True, text=True)
+    said = done.stdout + done.stderr
+    return [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")], said
