@@ -15,7 +15,7 @@ import sys
 import time
 import unittest
 
-from program import PROGRAM, process_state, require_posix, run, seconds, temporary_folder
+from program import PROGRAM, children, process_state, require_posix, run, seconds, temporary_folder
 from tmux_terminal import Terminal
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
@@ -50,7 +50,10 @@ class StandardInputTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(start(), (0, transcript(IDENTICAL), b""))
 
-    def test_a_pipe_that_delivers_one_byte_at_a_time(self):
+    def test_a_pipe_whose_bytes_come_apart(self):
+        # Reads split at every byte are shown by the in-memory table of
+        # text_io_test; here the real program meets a real pipe whose bytes
+        # arrive apart, CR LF line ends and all.
         process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         for byte in b"Haus\r\nHand\r\n\r\n":
@@ -88,21 +91,35 @@ class TerminalTest(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("tmux"), "needs tmux, which this machine lacks")
     def test_the_terminal_hung_up_while_it_waits(self):
-        for name, shell_setup in (("by SIGHUP", ":"), ("with SIGHUP ignored", "trap '' HUP")):
+        # SIGHUP may end it, by the system's default action; with SIGHUP
+        # ignored, its reads fail and it ends as usual. Nothing else may.
+        for name, shell_setup, endings in (("by SIGHUP", ":", (0, -signal.SIGHUP)),
+                                           ("with SIGHUP ignored", "trap '' HUP", (0,))):
             with self.subTest(name):
-                terminal = Terminal(self, PROGRAM, shell_setup=shell_setup)
+                status_file = os.path.join(temporary_folder(self), "status")
+                terminal = Terminal(self, [sys.executable, "-c", RECORD_HOW_IT_ENDS, status_file, *PROGRAM],
+                                    shell_setup=shell_setup)
                 terminal.start_dialogue()
-                terminal.wait_until_program_waits()
-                pid = terminal.program_pid()
+                recorder = int(terminal.program_pid())
+                terminal.wait_for("the program to wait for input",
+                                  lambda: any(process_state(pid) == "S" for pid in children(recorder)))
                 terminal.tmux("kill-pane", "-t", "test")
-                terminal.wait_for("the program to end", lambda: ended(pid))
+                terminal.wait_for("the program to end", lambda: os.path.exists(status_file) and
+                                  os.path.getsize(status_file) > 0)
+                with open(status_file) as file:
+                    self.assertIn(int(file.read()), endings)
 
 
-def ended(pid):
-    try:
-        return process_state(pid) in ("Z", "")
-    except (OSError, subprocess.CalledProcessError):
-        return True
+# Runs the command and writes how it ended to a file: its exit status, or
+# minus the signal that ended it. It outlives the hang-up itself, and leaves
+# the command the disposition of SIGHUP that it was started with.
+RECORD_HOW_IT_ENDS = """
+import signal, subprocess, sys
+before = signal.signal(signal.SIGHUP, signal.SIG_IGN)
+done = subprocess.run(sys.argv[2:], preexec_fn=lambda: signal.signal(signal.SIGHUP, before))
+with open(sys.argv[1], "w") as file:
+    file.write(str(done.returncode))
+"""
 
 
 class InputTest(unittest.TestCase):
