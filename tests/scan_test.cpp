@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "reference.h"
 #include "scan.h"
 #include "scan_blocks.h"
 
@@ -19,7 +20,18 @@ std::string cycled(const std::vector<unsigned char>& bytes, size_t count)
     return run;
 }
 
-const std::vector<unsigned char> every_white_space_byte = {'\t', '\n', '\v', '\f', '\r', ' '};
+// The white-space bytes as the tests' model has them.
+std::vector<unsigned char> white_space_of_the_model()
+{
+    std::vector<unsigned char> white;
+    for (int value = 0; value < 256; ++value) {
+        if (reference::is_white_space(static_cast<char>(value)))
+            white.push_back(static_cast<unsigned char>(value));
+    }
+    return white;
+}
+
+const std::vector<unsigned char> every_white_space_byte = white_space_of_the_model();
 // Word bytes: letters only, and bytes at the edges of the stops, which the
 // scan cannot pass over as quickly as letters.
 const std::vector<std::vector<unsigned char>> word_fillers = {
@@ -152,18 +164,15 @@ TEST(Scan, EveryByteValueAtEveryPlaceOfARun)
     }
 }
 
+// The program's classes of bytes are the model's.
 TEST(Scan, TheBytesThatEndRuns)
 {
-    std::string white;
-    std::string stops;
     for (int value = 0; value < 256; ++value) {
-        if (is_white_space(static_cast<char>(value)))
-            white += static_cast<char>(value);
-        if (stops_word(static_cast<char>(value)))
-            stops += static_cast<char>(value);
+        const char byte = static_cast<char>(value);
+        SCOPED_TRACE(testing::Message() << "byte " << value);
+        EXPECT_EQ(is_white_space(byte), reference::is_white_space(byte));
+        EXPECT_EQ(stops_word(byte), reference::stops_word(byte));
     }
-    EXPECT_EQ(white, "\t\n\v\f\r ");
-    EXPECT_EQ(stops, std::string("\0\t\n\v\f\r\x1A ", 8));
 }
 
 } // namespace

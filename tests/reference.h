@@ -2,7 +2,8 @@
 #pragma once
 
 // A plain model of what the program must do, written apart from it, as the
-// fuzz targets' oracle: the reading rules in text mode and the comparison.
+// tests' and the fuzz targets' oracle: the classes of bytes, the reading rules
+// in text mode and the comparison.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,13 @@ struct verdict {
 inline bool is_white_space(char byte)
 {
     return byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' || byte == ' ';
+}
+
+// A raw byte that ends a run of a word's bytes: white space (a carriage
+// return too, which text mode then drops), a zero byte or a Ctrl-Z.
+inline bool stops_word(char byte)
+{
+    return byte == '\0' || byte == '\x1A' || is_white_space(byte);
 }
 
 // What a zero-terminated string holding bytes shows: the part before a zero byte.
