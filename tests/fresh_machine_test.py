@@ -24,6 +24,7 @@ import unittest
 import urllib.request
 
 import janitor
+import readme
 from program import ARGUMENTS, seconds, skip, temporary_folder
 from transcript import FIRST_GREATER, transcript
 
@@ -136,7 +137,8 @@ class FreshMachineTest(unittest.TestCase):
     def test_as_root(self):
         root = self.new_machine()
         self.copy_checkout(root, "/root", 0)
-        self.assertDialogue(self.in_machine(root, "cd ~/stringvergleich && ./dev start", stdin_bytes=b"Haus\nHand\n\n"))
+        self.assertDialogue(self.in_machine(root, f"cd ~/stringvergleich && {readme.START}",
+                                            stdin_bytes=b"Haus\nHand\n\n"))
 
     def test_as_a_user_with_the_printed_command(self):
         root = self.new_machine()
@@ -144,7 +146,7 @@ class FreshMachineTest(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         user = (int(done.stdout), "/home/user")
         self.copy_checkout(root, user[1], user[0])
-        start = "cd ~/stringvergleich && ./dev start"
+        start = f"cd ~/stringvergleich && {readme.START}"
 
         done = self.in_machine(root, start, user=user)
         self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr)

@@ -12,6 +12,7 @@ import subprocess
 import sys
 import unittest
 
+import readme
 from program import ARGUMENTS, EMULATED, PROGRAM, run, temporary_folder
 from release_layout import DEBIAN_ONLY, INSTALLED, PLAIN_ONLY, lintian_complaints
 from transcript import FIRST_GREATER, transcript
@@ -39,10 +40,15 @@ class InstallTest(unittest.TestCase):
         installed = [*PROGRAM[:-1], os.path.join(prefix, "bin", "stringvergleich")]
         self.assertEqual(run(b"Haus\nHand\n\n", program=installed), (0, transcript(FIRST_GREATER, 3), b""))
 
-    def test_cmake_install(self):
+    def test_cmake_install_and_removing_it_as_the_readme_says(self):
         stage = temporary_folder(self)
         subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
         self.check_tree(stage, PLAIN_ONLY, DEBIAN_ONLY)
+        # The README's command, with this build for its build/program.
+        remove = readme.inline_command(r"xargs rm < build/program/install_manifest.txt")
+        subprocess.run(["sh", "-c", remove.replace("build/program", BUILD)], check=True)
+        left = [os.path.join(folder, name) for folder, _, names in os.walk(stage) for name in names]
+        self.assertEqual(left, [])
 
     @unittest.skipIf(EMULATED, "the Debian package: dpkg-shlibdeps would take the cross compiler's C library "
                                "(a libc6-*-cross package) for the target's; a package is made on its own machine")

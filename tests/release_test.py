@@ -15,6 +15,7 @@ import subprocess
 import sys
 import unittest
 
+import readme
 from program import ARGUMENTS, run, seconds, temporary_folder
 from release_layout import (CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, PLAIN_ONLY, RELEASE, STATIC_TARBALL,
                             lintian_complaints)
@@ -82,10 +83,14 @@ class ReleaseTest(unittest.TestCase):
 
     def test_the_artifacts_and_their_checksums(self):
         self.assertEqual(sorted(os.listdir(self.dist)), RELEASE)
+        # The check the README gives, as it gives it.
+        [check] = readme.block_after("## Download and install")
+        done = subprocess.run(["sh", "-c", check], cwd=self.dist, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(len(done.stdout.splitlines()), 4)
         done = subprocess.run(["sha256sum", "--check", "--strict", CHECKSUMS], cwd=self.dist, capture_output=True,
                               text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertEqual(len(done.stdout.splitlines()), 4)
 
     def test_every_release_is_byte_for_byte_the_same(self):
         for other, settings in zip(self.releases[1:], SETTINGS[1:]):
@@ -141,6 +146,19 @@ class ReleaseTest(unittest.TestCase):
         self.assertNotIn("INTERP", headers)
         self.assertNotIn("(NEEDED)", headers)
         self.assertEqual(run(b"Haus\nHand\n\n", program=[program]), (0, transcript(FIRST_GREATER, 3), b""))
+        # Started as the README says, from the folder it was unpacked in.
+        start = readme.inline_command(r"stringvergleich-\S+/bin/stringvergleich")
+        done = subprocess.run(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True)
+        self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
+
+    def test_the_static_tarball_put_in_place_as_the_readme_says(self):
+        # The README's command, with a folder of the test's own for /usr/local.
+        prefix = temporary_folder(self)
+        command = readme.inline_command(r"tar -C /usr/local .*").replace("/usr/local", prefix)
+        subprocess.run(["sh", "-c", command], cwd=self.dist, check=True)
+        self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])
+        for path in INSTALLED + PLAIN_ONLY:
+            self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
 
 
 if __name__ == "__main__":
