@@ -60,6 +60,15 @@ class ManTest(unittest.TestCase):
                 for section in SECTIONS[language]:
                     self.assertIn(section, headings)
 
+    def test_plain_ascii_writes_umlauts_as_two_letters(self):
+        # Not "drucken", which is another word.
+        for page in PAGES:
+            with self.subTest(page):
+                text = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", page], capture_output=True, text=True,
+                                      check=True, env={**os.environ, "LC_ALL": "C"}).stdout
+                self.assertIn("Zum beenden Return druecken...", text)
+                self.assertNotIn("drucken", text)
+
     def test_the_examples_do_what_the_pages_say(self):
         # The program on PATH as the examples name it, behind the emulator where there is one.
         tools = temporary_folder(self)
