@@ -43,8 +43,11 @@ WINDOWS_FOLDER = f"stringvergleich-{VERSION}-windows-x86_64/"
 WINDOWS_FILES = ["LICENSE.txt", "README.txt", "stringvergleich.exe"]
 
 
-def lintian_complaints(package):
-    """The errors and warnings of lintian --pedantic on a Debian package, and all it said."""
-    done = subprocess.run(["lintian", "--pedantic", "--display-info", package], capture_output=True, text=True)
+def lintian_complaints(package, folder):
+    """The errors and warnings of lintian --pedantic on a Debian package, and
+    all it said. Lintian leaves files in its temporary folder: it gets folder,
+    one of the test's own."""
+    done = subprocess.run(["lintian", "--pedantic", "--display-info", package], capture_output=True, text=True,
+                          env={**os.environ, "TMPDIR": folder})
     said = done.stdout + done.stderr
     return [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")], said

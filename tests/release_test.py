@@ -98,7 +98,7 @@ class ReleaseTest(unittest.TestCase):
                 self.assertEqual(digests(other), digests(self.dist), differences(self.dist, other))
 
     def test_lintian_finds_neither_errors_nor_warnings(self):
-        complaints, said = lintian_complaints(self.artifact(DEBIAN_PACKAGE))
+        complaints, said = lintian_complaints(self.artifact(DEBIAN_PACKAGE), temporary_folder(self))
         self.assertEqual(complaints, [], said)
         print(said, file=sys.stderr)
 
