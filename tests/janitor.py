@@ -33,20 +33,15 @@ def clean_up_folder(path):
     _tell("folder", path)
 
 
-def clean_up_tmux_server(socket_name):
-    """Has the tmux server on this private socket ended when the test process
-    ends, and its socket removed."""
-    _tell("tmux", socket_name)
+def clean_up_tmux_server(socket_path):
+    """Has the tmux server on this private socket ended when the test process ends."""
+    _tell("tmux", socket_path)
 
 
 def _clean_up(tmux_servers, folders):
-    for socket_name in tmux_servers:
-        done = subprocess.run(["tmux", "-L", socket_name, "display-message", "-p", "#{socket_path}"],
-                              capture_output=True, text=True, timeout=30)
-        subprocess.run(["tmux", "-L", socket_name, "kill-server"], capture_output=True, timeout=30)
-        socket_path = done.stdout.strip()
-        if done.returncode == 0 and os.path.exists(socket_path):
-            os.remove(socket_path)
+    # The servers first: their sockets are in the folders.
+    for socket_path in tmux_servers:
+        subprocess.run(["tmux", "-S", socket_path, "kill-server"], capture_output=True, timeout=30)
     for folder in folders:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""A real terminal for tests: one tmux server of its own on a private socket,
-and one 80x24 pane in it."""
+"""A real terminal for tests: one tmux server of its own on a private socket
+in the test's folder, and one 80x24 pane in it."""
 
 import os
 import re
@@ -30,9 +30,11 @@ class Terminal:
 
     def __init__(self, test, program, redirect_to=None, shell_setup=":", input_closed=False):
         self.folder = temporary_folder(test)
-        self.socket = f"stringvergleich-test-{os.getpid()}-{id(self)}"
+        # In the folder, not in tmux's own folder under /tmp, so that removing
+        # the folder removes the socket too.
+        self.socket_path = os.path.join(self.folder, "tmux.socket")
         # Told before the server starts, so that no way of ending the test leaves it running.
-        janitor.clean_up_tmux_server(self.socket)
+        janitor.clean_up_tmux_server(self.socket_path)
         self.status_file = os.path.join(self.folder, "status")
         config = os.path.join(self.folder, "tmux.conf")
         with open(config, "w") as file:
@@ -47,16 +49,13 @@ class Terminal:
                   f"printf {JUNK}; read _; {run}; echo $? > {shlex.quote(self.status_file)}")
         self.tmux("-f", config, "new-session", "-d", "-x", "80", "-y", "24", "-s", "test", "sh", "-c", script)
         test.addCleanup(self.stop)
-        self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
 
     def stop(self):
-        """Ends this tmux server and removes its socket, which tmux leaves behind."""
+        """Ends this tmux server; its socket goes with the folder."""
         self.tmux("kill-server", check=False)
-        if getattr(self, "socket_path", "") and os.path.exists(self.socket_path):
-            os.remove(self.socket_path)
 
     def tmux(self, *arguments, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, *arguments], check=check, capture_output=True,
+        return subprocess.run(["tmux", "-S", self.socket_path, *arguments], check=check, capture_output=True,
                               text=True, encoding="utf-8", errors="replace", timeout=seconds(30)).stdout
 
     def keys(self, *keys):
