@@ -98,8 +98,9 @@ template <int size> bool all_white_space(const char* bytes)
 {
     // Every byte has both keys in range exactly when the highest high key
     // and the lowest low key are.
-    byte_lanes highest = high_key(load_lanes(bytes));
-    byte_lanes lowest = low_key(load_lanes(bytes));
+    const byte_lanes first = load_lanes(bytes);
+    byte_lanes highest = high_key(first);
+    byte_lanes lowest = low_key(first);
     for (int offset = lane_count; offset < size; offset += lane_count) {
         const byte_lanes lanes = load_lanes(bytes + offset);
         highest = highest_of(highest, high_key(lanes));
