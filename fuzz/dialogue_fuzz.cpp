@@ -10,37 +10,10 @@
 #include "dialogue.h"
 #include "memory_console.h"
 #include "reference.h"
-#include "screen_texts.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::string expected_transcript(const reference::verdict& verdict)
-{
-    std::string text = std::string(title) + underline + gap + first_prompt + second_prompt;
-    if (verdict.result == 1)
-        text += verdict_first_greater;
-    if (verdict.result == 2)
-        text += verdict_second_greater;
-    if (verdict.result == 3)
-        text += verdict_identical;
-    if (verdict.result != 3) {
-        std::string line = position_line;
-        line.replace(line.find("%d"), 2, std::to_string(verdict.position));
-        text += line;
-    }
-    text += closing_prompt;
-
-    std::string with_crlf;
-    for (const char byte : text)
-        with_crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    return with_crlf;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
@@ -59,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     const auto [first_word, second_word] = reference::read_two_words(reference::as_text(input));
     const reference::verdict verdict = reference::compare(first_word, second_word);
-    check(memory_output() == expected_transcript(verdict));
+    check(memory_output() == reference::transcript(verdict));
     check(memory_clears() == 1 && memory_writes_before_first_clear() == 0);
     // A console gets each text in a write of its own; anything else gets the
     // whole dialogue in one.

@@ -139,7 +139,7 @@ class InjectedFaultTest(unittest.TestCase):
                     rest = b"".join(other for other_place, other in writes if other_place != place)
                     self.assertRun(Run(self, INPUT, f"write:{failure}:when={place}"), rest, reads=3)
 
-    def test_every_write_failing_ends_the_run_without_waiting(self):
+    def test_every_write_failing_loses_each_text_once_and_the_input_is_read_as_usual(self):
         for failure in self.FAILED_WRITES:
             with self.subTest(failure):
                 run = Run(self, INPUT, f"write:{failure}")

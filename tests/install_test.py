@@ -13,8 +13,8 @@ import sys
 import unittest
 
 import readme
-from program import ARGUMENTS, EMULATED, PROGRAM, run, temporary_folder
-from release_layout import DEBIAN_ONLY, INSTALLED, PLAIN_ONLY, lintian_complaints
+from program import ARGUMENTS, EMULATED, PROGRAM, lintian_complaints, run, temporary_folder
+from release_layout import DEBIAN_ONLY, INSTALLED, PLAIN_ONLY
 from transcript import FIRST_GREATER, transcript
 
 BUILD = os.path.abspath(ARGUMENTS[0])

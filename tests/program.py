@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""Running the real program in tests.
+"""Running the real program, and the tools that check what the build made, in tests.
 
 Every test script is started as
 
@@ -20,21 +20,33 @@ import time
 import janitor
 
 
-def _split_command_line():
-    """The script's own arguments, and the command after "--" (none for a
-    script that runs no program)."""
+def command_line():
+    """The script's own arguments, and the command after "--" that starts the
+    program (none for a script that runs no program)."""
     if "--" not in sys.argv:
         return sys.argv[1:], []
     at = sys.argv.index("--")
-    return sys.argv[1:at], sys.argv[at + 1:]
+    program = sys.argv[at + 1:]
+    if program:
+        program[-1] = os.path.abspath(program[-1])
+    return sys.argv[1:at], program
 
 
-ARGUMENTS, PROGRAM = _split_command_line()
-if PROGRAM:
-    PROGRAM[-1] = os.path.abspath(PROGRAM[-1])
-PROGRAM_FILE = PROGRAM[-1] if PROGRAM else None
-EMULATED = len(PROGRAM) > 1
-UNDER_WINE = EMULATED and "wine" in os.path.basename(PROGRAM[0])
+def __getattr__(name):
+    # The command line is read when a script asks for it by name, never when a
+    # helper module imports this one: no helper depends on the scripts' words.
+    arguments, program = command_line()
+    from_command_line = {
+        "ARGUMENTS": arguments,
+        "PROGRAM": program,
+        "PROGRAM_FILE": program[-1] if program else None,
+        "EMULATED": len(program) > 1,
+        "UNDER_WINE": len(program) > 1 and "wine" in os.path.basename(program[0]),
+    }
+    if name not in from_command_line:
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+    return from_command_line[name]
+
 
 SKIPPED = 77  # CTest's skip code: the tests say so, and why, and do not run
 
@@ -80,7 +92,7 @@ def temporary_folder(test):
 def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None):
     """Runs the program once, or the given command; returns (exit status,
     stdout bytes, stderr bytes)."""
-    command = [*(program or PROGRAM), *arguments]
+    command = [*(program or command_line()[1]), *arguments]
     if not via_files:
         done = subprocess.run(command, input=stdin_bytes, capture_output=True, env=env, timeout=seconds(30))
         return done.returncode, done.stdout, done.stderr
@@ -138,3 +150,13 @@ def wait_until_blocked_reading(process, stdin):
             return
         time.sleep(0.01)
     raise AssertionError("the program never waited for input")
+
+
+def lintian_complaints(package, folder):
+    """The errors and warnings of lintian --pedantic on a Debian package, and
+    all it said. Lintian leaves files in its temporary folder: it gets folder,
+    one of the test's own."""
+    done = subprocess.run(["lintian", "--pedantic", "--display-info", package], capture_output=True, text=True,
+                          env={**os.environ, "TMPDIR": folder})
+    said = done.stdout + done.stderr
+    return [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")], said

@@ -3,7 +3,9 @@
 
 // A plain model of what the program must do, written apart from it, as the
 // tests' and the fuzz targets' oracle: the classes of bytes, the reading rules
-// in text mode and the comparison.
+// in text mode, the comparison and the transcript it writes.
+
+#include "screen_texts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,6 +82,34 @@ inline verdict compare(const std::string& first, const std::string& second)
         if (first_value == 0)
             return {3, position};
     }
+}
+
+// Text as text mode writes it: every line end widened to CR LF.
+inline std::string widened(const std::string& text)
+{
+    std::string wide;
+    for (const char byte : text)
+        wide += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return wide;
+}
+
+// The whole dialogue as it reaches standard output, for a verdict.
+inline std::string transcript(const verdict& verdict)
+{
+    std::string text = std::string(title) + underline + gap + first_prompt + second_prompt;
+    if (verdict.result == 1)
+        text += verdict_first_greater;
+    if (verdict.result == 2)
+        text += verdict_second_greater;
+    if (verdict.result == 3)
+        text += verdict_identical;
+    if (verdict.result != 3) {
+        std::string line = position_line;
+        line.replace(line.find("%d"), 2, std::to_string(verdict.position));
+        text += line;
+    }
+    text += closing_prompt;
+    return widened(text);
 }
 
 } // namespace reference

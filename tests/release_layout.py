@@ -6,7 +6,6 @@ built files against this one copy."""
 
 import os
 import re
-import subprocess
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -42,12 +41,3 @@ DEBIAN_ONLY = ["share/doc/stringvergleich/changelog.Debian.gz", "share/doc/strin
 WINDOWS_FOLDER = f"stringvergleich-{VERSION}-windows-x86_64/"
 WINDOWS_FILES = ["LICENSE.txt", "README.txt", "stringvergleich.exe"]
 
-
-def lintian_complaints(package, folder):
-    """The errors and warnings of lintian --pedantic on a Debian package, and
-    all it said. Lintian leaves files in its temporary folder: it gets folder,
-    one of the test's own."""
-    done = subprocess.run(["lintian", "--pedantic", "--display-info", package], capture_output=True, text=True,
-                          env={**os.environ, "TMPDIR": folder})
-    said = done.stdout + done.stderr
-    return [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")], said

@@ -16,9 +16,8 @@ import sys
 import unittest
 
 import readme
-from program import ARGUMENTS, run, seconds, temporary_folder
-from release_layout import (CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, PLAIN_ONLY, RELEASE, STATIC_TARBALL,
-                            lintian_complaints)
+from program import ARGUMENTS, lintian_complaints, run, seconds, temporary_folder
+from release_layout import CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, PLAIN_ONLY, RELEASE, STATIC_TARBALL
 from transcript import FIRST_GREATER, transcript
 
 SOURCE = os.path.abspath(ARGUMENTS[0])

@@ -10,15 +10,16 @@ import unittest
 
 from program import PROGRAM, require_posix, require_tools
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
-from transcript import (BANNER_SHOWN, CLEAR, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_SHOWN, IDENTICAL,
-                        SECOND_GREATER, SECOND_PROMPT_SHOWN, screen, transcript, with_echo)
+from transcript import (BANNER_SHOWN, CLEAR, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN,
+                        FIRST_PROMPT_SHOWN, IDENTICAL, SECOND_GREATER, SECOND_PROMPT_COLUMN, SECOND_PROMPT_SHOWN,
+                        screen, transcript, widened, with_echo)
 
 
 def through_the_terminal(text):
     """What the terminal gets for bytes written to it: its output processing
     turns every line feed into CR LF, so the program's own CR LF arrives as
     CR CR LF, and the echo of Return as CR LF."""
-    return text.replace(b"\n", b"\r\n")
+    return widened(text)
 
 
 class TerminalTest(unittest.TestCase):
@@ -34,11 +35,11 @@ class TerminalTest(unittest.TestCase):
         # The junk is gone, from the scrollback too, and the cursor is behind the prompt.
         self.assertScreen(terminal, [*BANNER_SHOWN, FIRST_PROMPT_SHOWN])
         self.assertNotIn(JUNK, terminal.history())
-        self.assertEqual(terminal.cursor(), (22, 4))
+        self.assertEqual(terminal.cursor(), (FIRST_PROMPT_COLUMN, 4))
 
         terminal.keys("Haus", "Enter")
         terminal.wait_for_text(SECOND_PROMPT_SHOWN)
-        self.assertEqual(terminal.cursor(), (23, 6))
+        self.assertEqual(terminal.cursor(), (SECOND_PROMPT_COLUMN, 6))
         terminal.keys("Hand", "Enter")
         terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
         terminal.wait_until_program_waits()

@@ -2,6 +2,7 @@
 #include "text_io.h"
 
 #include "memory_console.h"
+#include "reference.h"
 #include "scan.h"
 #include "scan_blocks.h"
 
@@ -209,11 +210,9 @@ TEST(TextInput, AfterTheEndNoMoreRawReadsAreMade)
 TEST(TextOutput, LineEndsBecomeCrLfAndEveryOtherByteIsUnchanged)
 {
     std::string every_byte;
-    std::string expected;
-    for (int value = 1; value < 256; ++value) {
+    for (int value = 1; value < 256; ++value)
         every_byte += static_cast<char>(value);
-        expected += value == '\n' ? std::string("\r\n") : std::string(1, static_cast<char>(value));
-    }
+    const std::string expected = reference::widened(every_byte);
     reset_memory_console({}, standard_output::redirected);
     text_output output;
     open_text_output(&output);
@@ -256,13 +255,6 @@ std::string differing_bytes(size_t count)
     for (size_t index = 0; index < count; ++index)
         bytes += static_cast<char>('0' + index % 61);
     return bytes;
-}
-
-std::string widened(std::string text)
-{
-    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
-        text.replace(at, 1, "\r\n");
-    return text;
 }
 
 // A console gets every text before the next one, in writes of at most 512
@@ -309,7 +301,7 @@ TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
             std::string expected;
             for (const std::string& text : row.texts) {
                 write_text(&output, text);
-                expected += widened(text);
+                expected += reference::widened(text);
             }
             flush_output(&output);
             std::vector<size_t> sizes;

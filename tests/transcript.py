@@ -22,12 +22,17 @@ CLOSING_PROMPT = b"\n\nZum beenden Return dr\xfccken..."
 CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
 
 
+def widened(text):
+    """The text with every line end widened to CR LF, as text mode writes it."""
+    return text.replace(b"\n", b"\r\n")
+
+
 def transcript(result, position=None):
     text = TITLE + UNDERLINE + GAP + FIRST_PROMPT + SECOND_PROMPT + VERDICTS[result]
     if result != IDENTICAL:
         text += POSITION_LINE % position
     text += CLOSING_PROMPT
-    return text.replace(b"\n", b"\r\n")
+    return widened(text)
 
 
 def shown(text):
@@ -40,6 +45,9 @@ BANNER_SHOWN = shown(TITLE + UNDERLINE + GAP)[:4]
 FIRST_PROMPT_SHOWN = shown(FIRST_PROMPT)[0].rstrip()
 SECOND_PROMPT_SHOWN = shown(SECOND_PROMPT)[-1].rstrip()
 CLOSING_PROMPT_SHOWN = shown(CLOSING_PROMPT)[-1]
+# The cursor's column behind each prompt.
+FIRST_PROMPT_COLUMN = len(shown(FIRST_PROMPT)[-1])
+SECOND_PROMPT_COLUMN = len(shown(SECOND_PROMPT)[-1])
 
 
 def with_echo(first_word, second_word, result, position=None):

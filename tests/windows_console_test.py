@@ -14,8 +14,8 @@ import unittest
 from program import (ARGUMENTS, PROGRAM, PROGRAM_FILE, UNDER_WINE, require_posix, require_tools, seconds, skip,
                      temporary_folder)
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
-from transcript import (BANNER_SHOWN, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_SHOWN, IDENTICAL,
-                        SECOND_PROMPT_SHOWN, screen, transcript)
+from transcript import (BANNER_SHOWN, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN,
+                        IDENTICAL, SECOND_PROMPT_SHOWN, screen, transcript)
 
 EMULATOR = PROGRAM[:-1]
 PROBE = os.path.abspath(ARGUMENTS[0])
@@ -54,7 +54,7 @@ class WindowsConsoleTest(unittest.TestCase):
         lines = terminal.screen()
         self.assertNotIn(JUNK, "".join(lines))
         self.assertEqual(lines[:5], [*BANNER_SHOWN, FIRST_PROMPT_SHOWN])
-        self.assertEqual(terminal.cursor(), (22, 4))
+        self.assertEqual(terminal.cursor(), (FIRST_PROMPT_COLUMN, 4))
         terminal.keys("Haus", "Enter")
         terminal.wait_for_text(SECOND_PROMPT_SHOWN)
         terminal.keys("Hand", "Enter")
