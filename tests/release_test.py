@@ -1,19 +1,29 @@
 # SPDX-License-Identifier: MIT
 """The release: `./dev release` makes the same bytes in three clones of the
-checkout that differ in their folder, umask, time zone, locale and time of
-day; the Debian package passes lintian and installs, runs and purges cleanly;
-the static tarball runs on its own.
+checkout that differ in their folder, umask, time zone, locale, time of day
+and the user who builds; every archive's entries are root's, with fixed modes;
+the Debian package passes lintian and installs, runs and purges cleanly; the
+static tarball runs on its own and, put in place as the README says, leaves
+the folders that are there as they were.
 
 Usage: release_test.py SOURCE_FOLDER -- PROGRAM
 """
 
 import glob
+import grp
 import hashlib
+import io
 import os
+import pwd
+import shlex
 import shutil
+import stat
+import struct
 import subprocess
 import sys
+import tarfile
 import unittest
+import zipfile
 
 import readme
 from program import ARGUMENTS, lintian_complaints, run, seconds, temporary_folder
@@ -22,21 +32,40 @@ from transcript import FIRST_GREATER, transcript
 
 SOURCE = os.path.abspath(ARGUMENTS[0])
 MAINTAINER = "stringvergleich CI <ci@stringvergleich.invalid>"
-# Each build differs from the others in all of these, and in its folder and time.
+# Each build differs from the others in all of these, and in its folder and
+# time; the last is built by an unprivileged user that exists on every system.
 SETTINGS = [
     {"umask": 0o022, "TZ": "UTC", "LC_ALL": "C"},
     {"umask": 0o002, "TZ": "Asia/Kolkata", "LC_ALL": "C.UTF-8"},
-    {"umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8"},
+    {"umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8", "user": "nobody"},
 ]
+ANOTHER_USER_NEEDS_ROOT = "building as another user needs root: this release is not made"
 
 
 def release(test_class, settings):
-    """Makes a release in a new clone of the checkout; returns its dist folder."""
-    clone = os.path.join(temporary_folder(test_class), "clone")
+    """Makes a release in a new clone of the checkout; returns its dist folder,
+    or None for a release by another user where the test is not root."""
+    user = settings.get("user")
+    if user and os.geteuid() != 0:
+        return None
+    folder = temporary_folder(test_class)
+    clone = os.path.join(folder, "clone")
     subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
     env = {key: value for key, value in os.environ.items() if key not in ("TZ", "LANG", "LC_ALL", "SOURCE_DATE_EPOCH")}
-    env.update({key: value for key, value in settings.items() if key != "umask"}, STRINGVERGLEICH_MAINTAINER=MAINTAINER)
-    done = subprocess.run(["./dev", "release"], cwd=clone, env=env, capture_output=True, text=True,
+    env.update({key: value for key, value in settings.items() if key not in ("umask", "user")},
+               STRINGVERGLEICH_MAINTAINER=MAINTAINER)
+    command = ["./dev", "release"]
+    if user:
+        # Git refuses a checkout that another user owns: the clone is the
+        # user's, in a folder the user can enter, with a home of its own.
+        account = pwd.getpwnam(user)
+        home = os.path.join(folder, "home")
+        os.mkdir(home)
+        os.chmod(folder, 0o755)
+        subprocess.run(["chown", "-R", f"{account.pw_uid}:{account.pw_gid}", clone, home], check=True)
+        env.update(HOME=home, TMPDIR=home)
+        command = ["setpriv", f"--reuid={account.pw_uid}", f"--regid={account.pw_gid}", "--clear-groups", *command]
+    done = subprocess.run(command, cwd=clone, env=env, capture_output=True, text=True,
                           preexec_fn=lambda: os.umask(settings["umask"]), timeout=seconds(900))
     if done.returncode != 0:
         raise AssertionError(f"./dev release failed with {settings}:\n{done.stderr[-3000:]}")
@@ -70,6 +99,66 @@ def differences(first, second):
     return "\n".join(lines)
 
 
+def tar_entries(data):
+    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        return [(entry.name, entry.uid, entry.gid, entry.uname, entry.gname, entry.mode, entry.isdir())
+                for entry in archive.getmembers()]
+
+
+def ar_members(data):
+    """The members of an ar archive, as a Debian package is one: name and bytes."""
+    assert data.startswith(b"!<arch>\n")
+    at, members = 8, {}
+    while at < len(data):
+        name, size = data[at:at + 16].decode().strip().rstrip("/"), int(data[at + 48:at + 58])
+        members[name] = data[at + 60:at + 60 + size]
+        at += 60 + size + size % 2
+    return members
+
+
+def zip_entries(path):
+    """The ZIP's entries with the owner its Unix extra field (0x7875) holds."""
+    entries = []
+    with zipfile.ZipFile(path) as archive:
+        for info in archive.infolist():
+            extra, owner = info.extra, (None, None)
+            while len(extra) >= 4:
+                kind, size = struct.unpack("<HH", extra[:4])
+                field, extra = extra[4:4 + size], extra[4 + size:]
+                if kind == 0x7875:
+                    uid_size = field[1]
+                    gid_size = field[2 + uid_size]
+                    owner = (int.from_bytes(field[2:2 + uid_size], "little"),
+                             int.from_bytes(field[3 + uid_size:3 + uid_size + gid_size], "little"))
+            # A ZIP names no user or group.
+            entries.append((info.filename, *owner, None, None, info.external_attr >> 16, info.is_dir()))
+    return entries
+
+
+def archive_entries(path):
+    """Every entry of a release's archive, a Debian package's inner tarballs
+    included: (name, uid, gid, user name, group name, mode, is a folder)."""
+    if path.endswith(".zip"):
+        return zip_entries(path)
+    with open(path, "rb") as file:
+        data = file.read()
+    if path.endswith(".deb"):
+        return [(f"{member}:{entry[0]}", *entry[1:]) for member, inner in ar_members(data).items()
+                if member.startswith(("control.tar", "data.tar")) for entry in tar_entries(inner)]
+    return tar_entries(data)
+
+
+def reowned(tarball, folder, uid):
+    """A copy of the tarball whose every entry belongs to uid, as a user's
+    release made without fakeroot would."""
+    copy = os.path.join(folder, "reowned-" + os.path.basename(tarball))
+    with tarfile.open(tarball) as source, tarfile.open(copy, "w:gz") as target:
+        for entry in source.getmembers():
+            entry.uid, entry.gid, entry.uname, entry.gname = uid, uid, "builder", "builder"
+            target.addfile(entry, source.extractfile(entry) if entry.isfile() else None)
+    return copy
+
+
 class ReleaseTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -94,7 +183,24 @@ class ReleaseTest(unittest.TestCase):
     def test_every_release_is_byte_for_byte_the_same(self):
         for other, settings in zip(self.releases[1:], SETTINGS[1:]):
             with self.subTest(settings):
+                if other is None:
+                    self.skipTest(ANOTHER_USER_NEEDS_ROOT)
                 self.assertEqual(digests(other), digests(self.dist), differences(self.dist, other))
+
+    def test_every_archive_entry_is_roots_with_fixed_modes(self):
+        # Put in place by root, an entry's owner and mode become those of the
+        # files and folders it lands on.
+        for name in RELEASE:
+            if name == CHECKSUMS:
+                continue
+            entries = archive_entries(os.path.join(self.dist, name))
+            self.assertTrue(entries, name)
+            for entry, uid, gid, user, group, mode, is_folder in entries:
+                with self.subTest(name=name, entry=entry):
+                    self.assertEqual((uid, gid), (0, 0))
+                    if user is not None:
+                        self.assertEqual((user, group), ("root", "root"))
+                    self.assertIn(stat.S_IMODE(mode), (0o755,) if is_folder else (0o644, 0o755), oct(mode))
 
     def test_lintian_finds_neither_errors_nor_warnings(self):
         complaints, said = lintian_complaints(self.artifact(DEBIAN_PACKAGE), temporary_folder(self))
@@ -151,13 +257,38 @@ class ReleaseTest(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
 
     def test_the_static_tarball_put_in_place_as_the_readme_says(self):
-        # The README's command, with a folder of the test's own for /usr/local.
-        prefix = temporary_folder(self)
-        command = readme.inline_command(r"tar -C /usr/local .*").replace("/usr/local", prefix)
-        subprocess.run(["sh", "-c", command], cwd=self.dist, check=True)
-        self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])
-        for path in INSTALLED + PLAIN_ONLY:
-            self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+        # The README's command, with a folder of the test's own for /usr/local,
+        # into an empty prefix and into one whose folders differ from the
+        # tarball's, from the tarball as released and from one that a user
+        # owns: the folders keep their owner, group and mode, and what is new
+        # belongs to whoever puts it in place.
+        command = readme.inline_command(r"tar -C /usr/local .*")
+        group = grp.getgrnam("staff").gr_gid if os.geteuid() == 0 else os.getegid()
+        released = self.artifact(STATIC_TARBALL)
+        for archive in ("released", "owned by uid 1002"):
+            for existing in ((), ("bin", "share")):
+                with self.subTest(archive=archive, existing=existing):
+                    prefix = os.path.join(temporary_folder(self), "prefix")
+                    os.mkdir(prefix)
+                    for folder in existing:
+                        os.mkdir(os.path.join(prefix, folder))
+                        os.chown(os.path.join(prefix, folder), 0 if os.geteuid() == 0 else -1, group)
+                        os.chmod(os.path.join(prefix, folder), 0o2775)
+                    before = {folder: os.stat(os.path.join(prefix, folder)) for folder in existing}
+                    tarball = released if archive == "released" else reowned(released, temporary_folder(self), 1002)
+                    done = subprocess.run(["sh", "-c", command.replace("/usr/local", shlex.quote(prefix))
+                                           .replace(STATIC_TARBALL, shlex.quote(tarball))],
+                                          cwd=self.dist, capture_output=True, text=True)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])
+                    for path in INSTALLED + PLAIN_ONLY:
+                        self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+                    for folder, was in before.items():
+                        now = os.stat(os.path.join(prefix, folder))
+                        self.assertEqual((now.st_uid, now.st_gid, oct(now.st_mode)),
+                                         (was.st_uid, was.st_gid, oct(was.st_mode)), folder)
+                    for path in ["share/doc", *INSTALLED]:
+                        self.assertEqual(os.stat(os.path.join(prefix, path)).st_uid, os.geteuid(), path)
 
 
 if __name__ == "__main__":
