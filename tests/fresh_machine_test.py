@@ -3,7 +3,9 @@
 added but git, made by debootstrap from the archive this machine uses. In one
 fresh copy, root runs `./dev start`; in another, a user does, runs the
 command it prints as root, exactly as printed, and then runs it again. Both
-times the program must run the dialogue byte for byte.
+times the program must run the dialogue byte for byte. Before that, root's
+`./dev start` and, with git removed, `./dev release` in the user's checkout
+refuse, leaving nothing installed and nothing built.
 
 Needs root, debootstrap and the archive; without them it says why and is
 skipped. The pristine system is kept in a cache folder, so that later runs
@@ -147,6 +149,19 @@ class FreshMachineTest(unittest.TestCase):
         user = (int(done.stdout), "/home/user")
         self.copy_checkout(root, user[1], user[0])
         start = f"cd ~/stringvergleich && {readme.START}"
+
+        # As `su -c ./dev start` runs it in the user's checkout.
+        installed = "dpkg-query -W -f='${db:Status-Abbrev} ${Package}\\n' | sed -n 's/^ii *//p'"
+        packages = set(self.in_machine(root, installed).stdout.split())
+        for command in (f"cd /home/user/stringvergleich && {readme.START}",
+                        "dpkg --purge git && cd /home/user/stringvergleich && "
+                        "STRINGVERGLEICH_MAINTAINER='CI <ci@stringvergleich.invalid>' ./dev release"):
+            with self.subTest(command):
+                done = self.in_machine(root, command)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertIn(b"This checkout is user's: run ./dev as user", done.stderr)
+                self.assertFalse(os.path.exists(root + user[1] + "/stringvergleich/build"))
+        self.assertEqual(set(self.in_machine(root, installed).stdout.split()), packages - {b"git"})
 
         done = self.in_machine(root, start, user=user)
         self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr)
