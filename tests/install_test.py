@@ -7,6 +7,8 @@ Usage: install_test.py BUILD_FOLDER -- [EMULATOR...] PROGRAM
 
 import glob
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -41,14 +43,26 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(run(b"Haus\nHand\n\n", program=installed), (0, transcript(FIRST_GREATER, 3), b""))
 
     def test_cmake_install_and_removing_it_as_the_readme_says(self):
-        stage = temporary_folder(self)
+        # A prefix with a blank in its path, and a file at its first word,
+        # which removing the install must leave alone.
+        folder = temporary_folder(self)
+        stage = os.path.join(folder, "pre fix")
+        bystander = os.path.join(folder, "pre")
+        with open(bystander, "w") as file:
+            file.write("not installed\n")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
         self.check_tree(stage, PLAIN_ONLY, DEBIAN_ONLY)
-        # The README's command, with this build for its build/program.
-        remove = readme.inline_command(r"xargs rm < build/program/install_manifest.txt")
-        subprocess.run(["sh", "-c", remove.replace("build/program", BUILD)], check=True)
+        # The README's command, with this build's manifest for build/program's.
+        manifest = "build/program/install_manifest.txt"
+        remove = readme.inline_command(r"xargs .* < " + re.escape(manifest))
+        remove = remove.replace(manifest, shlex.quote(os.path.join(BUILD, "install_manifest.txt")))
+        done = subprocess.run(["sh", "-c", remove], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
         left = [os.path.join(folder, name) for folder, _, names in os.walk(stage) for name in names]
         self.assertEqual(left, [])
+        self.assertTrue(os.path.isfile(bystander))
+        # The folders stay, as the README says.
+        self.assertTrue(os.path.isdir(os.path.join(stage, "bin")))
 
     @unittest.skipIf(EMULATED, "the Debian package: dpkg-shlibdeps would take the cross compiler's C library "
                                "(a libc6-*-cross package) for the target's; a package is made on its own machine")
