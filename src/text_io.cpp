@@ -2,7 +2,6 @@
 #include "text_io.h"
 
 #include "console.h"
-#include "scan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +10,14 @@
 namespace {
 
 constexpr char line_end = '\n';
+constexpr char carriage_return = '\r';
+
+// The bytes that end a run of a word's bytes: a Ctrl-Z, which ends the input,
+// and white space (tab, line feed, vertical tab, form feed, carriage return,
+// blank). Zero-terminated, for the C library's scans.
+constexpr char word_stops[] = "\x1A\t\n\v\f\r ";
+constexpr char end_of_input_mark = word_stops[0];
+constexpr const char* white_space = word_stops + 1;
 
 // Makes at least one unread raw byte available. False when the current read
 // has to end instead: the input has ended for good, or a console delivered
@@ -31,6 +38,9 @@ bool make_unread_byte_available(text_input* input)
         }
         input->next = 0;
         input->end = count;
+        // Neither white space nor a byte a word's run passes over: every scan
+        // of the chunk (strspn, strcspn) stops here at the latest.
+        input->chunk[count] = '\0';
     }
     return true;
 }
@@ -140,7 +150,8 @@ void read_word(text_input* input, char* word, int word_size)
     for (;;) {
         if (!make_unread_byte_available(input))
             return;
-        const char* const word_start = skip_white_space(input->chunk + input->next, input->chunk + input->end);
+        const char* const start = input->chunk + input->next;
+        const char* const word_start = start + std::strspn(start, white_space);
         input->next = static_cast<int>(word_start - input->chunk);
         if (input->next == input->end)
             continue;
@@ -158,7 +169,7 @@ void read_word(text_input* input, char* word, int word_size)
     word[length++] = input->chunk[input->next++];
     while (make_unread_byte_available(input)) {
         const char* const start = input->chunk + input->next;
-        const char* const stop = find_word_stop(start, input->chunk + input->end);
+        const char* const stop = start + std::strcspn(start, word_stops);
         const int kept = std::min(static_cast<int>(stop - start), kept_limit - length);
         std::memcpy(word + length, start, static_cast<size_t>(kept));
         length += kept;

@@ -21,10 +21,10 @@ inline constexpr int output_buffer_size = 512;
 // The bytes of a raw read become text as they are taken from the chunk: a
 // carriage return is dropped there, and a Ctrl-Z ends the input at once.
 struct text_input {
-    char chunk[input_chunk_size]; // bytes of the last raw read
-    int next;                     // first byte in chunk not yet taken
-    int end;                      // one past the last byte in chunk that counts
-    bool ended;                   // no more raw reads: the input has ended for good
+    char chunk[input_chunk_size + 1]; // bytes of the last raw read, and a zero behind them
+    int next;                         // first byte in chunk not yet taken
+    int end;                          // one past the last byte in chunk that counts
+    bool ended;                       // no more raw reads: the input has ended for good
 };
 
 struct text_output {
@@ -38,11 +38,12 @@ void open_text_output(text_output* output);
 
 // Reads one word into word, a buffer of word_size (2 or more) bytes. White
 // space is exactly 0x09-0x0D and 0x20; leading white space is skipped across
-// any number of lines. The word runs up to the next white-space byte, or up
-// to a zero byte after its first byte, and that byte stays unread. The first
-// word_size - 1 bytes are kept and terminated; the rest of a longer word is
-// read and dropped. When the read ends before the first word byte (end of
-// input, or a console delivering nothing) nothing at all is stored.
+// any number of lines. The word runs up to the next white-space byte other
+// than a carriage return (text mode removes it, so it neither ends nor splits
+// the word), or up to a zero byte after its first byte, and that byte stays
+// unread. The first word_size - 1 bytes are kept and terminated; the rest of
+// a longer word is read and dropped. When the read ends before the first word
+// byte (end of input, or a console delivering nothing) nothing at all is stored.
 void read_word(text_input* input, char* word, int word_size);
 
 // Reads the rest of the current line and its line end, which is dropped. The

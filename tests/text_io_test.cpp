@@ -3,8 +3,6 @@
 
 #include "memory_console.h"
 #include "reference.h"
-#include "scan.h"
-#include "scan_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +53,9 @@ const reading_case reading_cases[] = {
     {"the rest of a long word is dropped, not taken as the next word",
      {std::string(1000, 'x') + " next"},
      {{'w', std::string(19, 'x')}, {'w', "next"}}},
+    {"a raw read as long as the chunk",
+     {std::string(input_chunk_size, 'w'), " next"},
+     {{'w', std::string(19, 'w')}, {'w', "next"}}},
     {"a word longer than a raw read's chunk",
      {std::string(200000, 'y') + "\tz"},
      {{'w', std::string(19, 'y')}, {'w', "z"}}},
@@ -62,6 +63,12 @@ const reading_case reading_cases[] = {
      {std::string(30, 'x') + "\nrest\n"},
      {{'w', std::string(19, 'x')}, {'l', ""}, {'l', "rest"}}},
     {"words split across raw reads", {"Ha", "us", " ", "\n", "Hand"}, {{'w', "Haus"}, {'w', "Hand"}}},
+    {"a shorter raw read ends its word where it ends, not where the longer one before it did",
+     {std::string(30, 'x') + "\n", "ab"},
+     {{'w', std::string(19, 'x')}, {'w', "ab"}, {'w', std::nullopt}}},
+    {"a shorter raw read ends its white space where it ends, not where the longer one before it did",
+     {std::string(30, 'x') + "\n", "  ", "Hand"},
+     {{'w', std::string(19, 'x')}, {'w', "Hand"}}},
     {"end of input before a word stores nothing", {}, {{'w', std::nullopt}, {'w', std::nullopt}}},
     {"white space then end of input stores nothing", {" \n\t\n"}, {{'w', std::nullopt}}},
     {"end of input after word bytes keeps them", {"Haus"}, {{'w', "Haus"}, {'w', std::nullopt}}},
@@ -134,63 +141,86 @@ TEST(TextInput, TableOfReads)
     }
 }
 
-// What a word buffer holds: the bytes and their terminator.
-std::string terminated(std::string bytes)
+// What a word buffer holds after a read: the word's bytes and their
+// terminator, then bytes the read left untouched.
+std::string word_buffer(const std::string& word)
 {
-    bytes.push_back('\0');
-    return bytes;
+    return word + '\0' + std::string(word_size - word.size() - 1, untouched);
 }
 
-// White space and words are scanned in blocks of bytes: every byte value at
-// every place of a block, and past it, must end the scan exactly where a
-// byte-by-byte reading would.
-TEST(TextInput, EveryByteValueAtEveryPlaceOfAScannedRun)
+// The words read from raw, one read_word after another until one stores
+// nothing, each as its buffer holds it.
+std::vector<std::string> words_read(const std::string& raw)
 {
-    const auto first_word_of = [](const std::string& raw) {
-        reset_memory_console({raw}, standard_output::redirected);
-        static text_input input;
-        open_text_input(&input);
+    reset_memory_console({raw}, standard_output::redirected);
+    static text_input input;
+    open_text_input(&input);
+    std::vector<std::string> words;
+    for (;;) {
         char word[word_size];
         std::memset(word, untouched, sizeof word);
         read_word(&input, word, word_size);
-        const bool stored = std::string(word, sizeof word) != std::string(sizeof word, untouched);
-        return stored ? terminated(std::string(word, std::strlen(word))) : std::string("(nothing)");
-    };
-    const std::string blanks = " \t\n \v\f  ";
-    // Past the second block of the scan.
-    const std::string filler(2 * scan_block_size + 8, 'a');
+        const std::string buffer(word, sizeof word);
+        if (buffer == std::string(sizeof word, untouched))
+            return words;
+        words.push_back(buffer);
+    }
+}
+
+// The C library scans runs of white space and of word bytes many bytes a
+// step, from wherever a run starts: every byte value at every place of a run,
+// up to past twice the 64 bytes of the widest vector registers, and from
+// every start within 16 bytes, ends the run as the model's classes say.
+TEST(TextInput, EveryByteValueAtEveryPlaceOfARun)
+{
+    constexpr size_t places = 2 * 64 + 8;
+    const std::string blanks = " \t\n \v\f \r";
+    const std::string filler(places, 'a');
     for (int value = 0; value < 256; ++value) {
         const char byte = static_cast<char>(value);
-        const bool white = byte == ' ' || (byte >= '\t' && byte <= '\r');
-        for (size_t place = 0; place < filler.size(); ++place) {
-            SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place);
-            // Inside white space: where it stops is where the word begins (a
-            // zero byte is a word byte there, and shows as the empty word).
-            std::string spaced;
-            for (size_t at = 0; at < place; ++at)
-                spaced.push_back(blanks[at % blanks.size()]);
-            spaced.push_back(byte);
-            spaced.append("   end ");
-            const std::string found = byte == '\x1A' ? "(nothing)"
-                                      : white        ? terminated("end")
-                                                     : terminated(std::string(byte == '\0' ? 0 : 1, byte));
-            EXPECT_EQ(first_word_of(spaced), found);
+        const bool white = reference::is_white_space(byte);
+        const bool ends_the_input = byte == '\x1A';
+        // A carriage return is no byte of the text at all.
+        const bool ends_a_word = reference::stops_word(byte) && byte != '\r';
+        for (size_t start = 0; start < 16; ++start) {
+            // A first word puts the run's start at every place of 16 bytes.
+            const std::string first(start + 1, 'o');
+            for (size_t place = 0; place < places; ++place) {
+                SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place << " from " << start);
+                // Inside white space: where it stops is where the next word begins.
+                std::string spaced = first + '\n';
+                for (size_t at = 0; at < place; ++at)
+                    spaced.push_back(blanks[at % blanks.size()]);
+                spaced.push_back(byte);
+                spaced.append("   end ");
+                std::vector<std::string> words = {word_buffer(first)};
+                if (!white && !ends_the_input)
+                    words.push_back(word_buffer(std::string(1, byte)));
+                if (!ends_the_input)
+                    words.push_back(word_buffer("end"));
+                ASSERT_EQ(words_read(spaced), words);
 
-            // Inside a word: a zero byte or white space ends it, a carriage
-            // return is not there at all, and a Ctrl-Z ends the input.
-            std::string word = "w";
-            word.append(place, 'a');
-            std::string raw = word;
-            raw.push_back(byte);
-            raw.append(filler);
-            raw.append(" next");
-            const bool ends_the_word = byte == '\0' || (white && byte != '\r') || byte == '\x1A';
-            if (!ends_the_word && byte != '\r')
-                word.push_back(byte);
-            if (!ends_the_word)
-                word.append(filler);
-            word.resize(std::min<size_t>(word.size(), word_size - 1));
-            EXPECT_EQ(first_word_of(raw), terminated(word));
+                // Inside a word: where it stops is where the rest is read from.
+                std::string word(1, 'w');
+                word.append(place, 'a');
+                const std::string raw = first + ' ' + word + byte + filler + " next";
+                if (!ends_a_word) {
+                    if (byte != '\r')
+                        word.push_back(byte);
+                    word.append(filler);
+                }
+                word.resize(std::min<size_t>(word.size(), word_size - 1));
+                words = {word_buffer(first), word_buffer(word)};
+                if (ends_a_word && !ends_the_input) {
+                    // A zero byte stays unread, and so begins the next word.
+                    std::string rest = std::string(byte == '\0' ? 1 : 0, '\0') + filler;
+                    rest.resize(word_size - 1);
+                    words.push_back(word_buffer(rest));
+                }
+                if (!ends_the_input)
+                    words.push_back(word_buffer("next"));
+                ASSERT_EQ(words_read(raw), words);
+            }
         }
     }
 }
