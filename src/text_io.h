@@ -22,15 +22,15 @@ inline constexpr int output_buffer_size = 512;
 // carriage return is dropped there, and a Ctrl-Z ends the input at once.
 struct text_input {
     char chunk[input_chunk_size + 1]; // bytes of the last raw read, and a zero behind them
-    int next;                         // first byte in chunk not yet taken
-    int end;                          // one past the last byte in chunk that counts
-    bool ended;                       // no more raw reads: the input has ended for good
+    int next = 0;                     // first byte in chunk not yet taken
+    int end = 0;                      // one past the last byte in chunk that counts
+    bool ended = false;               // no more raw reads: the input has ended for good
 };
 
 struct text_output {
     char pending[output_buffer_size];
-    int pending_count;
-    bool to_console;
+    int pending_count = 0;
+    bool to_console = false;
 };
 
 void open_text_input(text_input* input);
