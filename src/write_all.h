@@ -13,14 +13,15 @@ struct write_attempt {
 // Writes all count bytes through write_some, however few each call takes. An
 // interrupted call is made again. A call that fails, or takes nothing, ends
 // the text, which is then lost: a stream that takes nothing must not hold the
-// program in a loop.
+// program in a loop. So does one that claims more than it was given, which
+// would otherwise send the rest of memory after the text.
 template <typename WriteSome> void write_all(const char* bytes, std::size_t count, WriteSome write_some)
 {
     while (count > 0) {
         const write_attempt attempt = write_some(bytes, count);
         if (attempt.interrupted)
             continue;
-        if (attempt.written <= 0)
+        if (attempt.written <= 0 || static_cast<unsigned long long>(attempt.written) > count)
             return;
         bytes += attempt.written;
         count -= static_cast<std::size_t>(attempt.written);

@@ -10,9 +10,10 @@
 namespace {
 
 // What each raw write in turn does: take up to that many bytes, or fail, or
-// be interrupted before it writes.
+// be interrupted before it writes, or take them all and claim one more.
 constexpr long long fails = -1;
 constexpr long long interrupted = -2;
+constexpr long long claims_one_more = -3;
 
 TEST(WriteAll, EveryPlatformWritesTextsOutInFullOrLosesThem)
 {
@@ -31,6 +32,7 @@ TEST(WriteAll, EveryPlatformWritesTextsOutInFullOrLosesThem)
         {"fails after some", {5, fails}, 5, 2},
         {"takes nothing", {0}, 0, 1},
         {"takes nothing after some", {5, 0}, 5, 2},
+        {"claims more than it was given", {claims_one_more, 1000}, text.size(), 1},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -41,6 +43,10 @@ TEST(WriteAll, EveryPlatformWritesTextsOutInFullOrLosesThem)
             ++calls;
             if (script == interrupted)
                 return write_attempt{-1, true};
+            if (script == claims_one_more) {
+                delivered.append(bytes, count);
+                return write_attempt{static_cast<long long>(count) + 1, false};
+            }
             if (script < 0)
                 return write_attempt{-1, false};
             const size_t taken = std::min(count, static_cast<size_t>(script));
