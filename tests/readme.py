@@ -28,3 +28,8 @@ def inline_command(pattern):
 
 QUICK_START = block_after("## Quick start")
 START, TEST = QUICK_START
+
+# The section that says how to see and type the umlauts as meant: its first
+# block is the command under luit, in a terminal; the script's block follows.
+UMLAUTS_IN_A_TERMINAL = "## The umlauts on a UTF-8 terminal"
+UMLAUTS_IN_A_SCRIPT = "A script converts the words"
