@@ -1,32 +1,47 @@
-# SPDX-License-Identifier: MIT
-"""The man pages render without a single warning, with every section, and
-the commands their examples give do what the pages say, run as written.
+"""The man pages render without a single warning on every terminal device,
+with every section, read right in plain ASCII, say what bytes the program's
+texts are, and the commands their examples give do what the pages say, run
+as written.
 
 Usage: man_test.py PAGE... -- [EMULATOR...] PROGRAM
 """
 
+import collections
 import os
-import shlex
+import re
 import shutil
 import subprocess
 import sys
 import unittest
 
-from program import ARGUMENTS, PROGRAM, require_tools, seconds, temporary_folder
-from transcript import FIRST_GREATER, transcript
+import readme
+from man_pages import DEVICES, commands, rendered
+from program import ARGUMENTS, program_on_path, require_tools, seconds, temporary_folder
+from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, screen, transcript
+
+# Words in UTF-8, one a line, for the examples that read them from a file.
+WORDS_IN_UTF8 = "T\u00fcr\nT\u00fcte\n".encode("utf-8")
+
+
+def in_utf8(latin1):
+    return latin1.decode("latin-1").encode("utf-8")
+
 
 # What the examples' commands leave: standard output, or the file it goes to.
-# The interactive example is given the words Haus and Hand.
+# The interactive example is given the words Haus and Hand. The one under
+# luit needs a terminal: luit_test runs the README's, which is the same.
 EXAMPLE_RESULTS = {
     "stringvergleich": ("", transcript(FIRST_GREATER, 3)),
     "printf 'apfel\\nBirne\\n\\n' | stringvergleich > result.txt": ("result.txt", transcript(FIRST_GREATER, 1)),
     "printf 'apfel\\nBirne\\n\\n' | stringvergleich > ergebnis.txt": ("ergebnis.txt", transcript(FIRST_GREATER, 1)),
+    # The u umlaut one byte, so the words differ at the 3rd character, not the 4th.
+    "iconv -f UTF-8 -t LATIN1 words.txt | stringvergleich | iconv -f LATIN1 -t UTF-8":
+        ("", in_utf8(transcript(SECOND_GREATER, 3))),
+    "iconv -f UTF-8 -t LATIN1 woerter.txt | stringvergleich | iconv -f LATIN1 -t UTF-8":
+        ("", in_utf8(transcript(SECOND_GREATER, 3))),
 }
-
-
-def rendered(page):
-    return subprocess.run(["groff", "-man", "-Tutf8", "-P-cbou", page], capture_output=True, text=True,
-                          check=True).stdout
+IN_A_TERMINAL = "luit -encoding ISO-8859-1 stringvergleich"
+WORD_FILES = ("words.txt", "woerter.txt")
 
 PAGES = []
 SECTIONS = {
@@ -36,13 +51,57 @@ SECTIONS = {
            "DATEIEN", "BEISPIELE", "ANMERKUNGEN"],
 }
 
+# German written in plain ASCII, and the other characters the pages use as
+# an ASCII terminal has them. The capital U umlaut stands in a heading of capitals.
+IN_ASCII = {"\u00e4": "ae", "\u00f6": "oe", "\u00fc": "ue", "\u00c4": "Ae", "\u00dc": "UE", "\u00df": "ss",
+            "\u201e": '"', "\u201c": '"', "\u201d": '"', "\u2022": "o"}
+
+# The words of the program's texts that hold bytes beyond ASCII.
+PROGRAM_WORDS = sorted({word for result in (FIRST_GREATER, SECOND_GREATER, IDENTICAL)
+                        for word in re.findall(rb"[A-Za-z\x80-\xff]*[\x80-\xff][A-Za-z\x80-\xff]*",
+                                               transcript(result, 1))})
+
+
+def as_shown(word, device):
+    """A word of the program's texts as a page rendered for the device shows
+    it: the characters its Latin-1 bytes are, or in plain ASCII the bytes
+    themselves, as less(1) shows them."""
+    if device == "ascii":
+        return re.sub(rb"[\x80-\xff]", lambda match: b"<%02X>" % match.group()[0], word).decode("ascii")
+    return word.decode("latin-1")
+
+
+def words(text):
+    """The words of a rendered page, each whole: hyphens are dropped, so
+    that a word broken at the end of a line is one word again."""
+    return collections.Counter(re.sub(r"[-\u2010]\n\s*", "", text).replace("-", "").replace("\u2010", "").split())
+
+
+# The test's own locale, and C: the iconv commands name their encodings, so
+# they work the same in a locale that knows none.
+LOCALES = (None, "C")
+
+
+def environment(tools, locale):
+    """The test's environment, with the program on PATH, in the locale given."""
+    env = {**os.environ, "PATH": tools + os.pathsep + os.environ["PATH"]}
+    if locale:
+        env["LC_ALL"] = locale
+    return env
+
+
+def language(page):
+    return "de" if "/de/" in page else "en"
+
 
 class ManTest(unittest.TestCase):
     def test_pages_render_without_warnings(self):
         for page in PAGES:
-            with self.subTest(page):
-                done = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
-                self.assertEqual((done.returncode, done.stderr), (0, ""))
+            for device in DEVICES:
+                with self.subTest(page=page, device=device):
+                    done = subprocess.run(["groff", "-man", "-ww", "-z", "-T" + device, page], capture_output=True,
+                                          text=True)
+                    self.assertEqual((done.returncode, done.stderr), (0, ""))
 
     @unittest.skipUnless(shutil.which("mandoc"), "needs mandoc, which this machine lacks")
     def test_mandoc_finds_nothing_to_mend(self):
@@ -53,44 +112,90 @@ class ManTest(unittest.TestCase):
 
     def test_pages_have_every_section(self):
         for page in PAGES:
-            with self.subTest(page):
-                text = rendered(page)
-                headings = [line for line in text.splitlines() if line and not line[0].isspace()]
-                language = "de" if "/de/" in page else "en"
-                for section in SECTIONS[language]:
-                    self.assertIn(section, headings)
+            for device in ("utf8", "ascii"):
+                with self.subTest(page=page, device=device):
+                    headings = [line for line in rendered(page, device).splitlines() if line and not line[0].isspace()]
+                    for section in SECTIONS[language(page)]:
+                        if device == "ascii":
+                            section = "".join(IN_ASCII.get(char, char) for char in section)
+                        self.assertIn(section, headings)
 
-    def test_plain_ascii_writes_umlauts_as_two_letters(self):
-        # Not "drucken", which is another word.
+    def test_plain_ascii_says_all_that_utf8_says(self):
+        # Word for word, the header too, umlauts as two letters: not "fur" or
+        # "fr" for "fuer", nor "drucken", another word.
         for page in PAGES:
             with self.subTest(page):
-                text = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", page], capture_output=True, text=True,
-                                      check=True, env={**os.environ, "LC_ALL": "C"}).stdout
-                self.assertIn("Zum beenden Return druecken...", text)
-                self.assertNotIn("drucken", text)
+                text = rendered(page, "ascii")
+                expected = rendered(page, "utf8")
+                for word in PROGRAM_WORDS:
+                    expected = expected.replace(as_shown(word, "utf8"), as_shown(word, "ascii"))
+                expected = "".join(IN_ASCII.get(char, char) for char in expected)
+                self.assertEqual(words(text) - words(expected), collections.Counter())
+                self.assertEqual(words(expected) - words(text), collections.Counter())
+
+    def test_quotes_of_the_program_say_what_its_bytes_are(self):
+        # The texts are Latin-1 bytes in every rendering: plain ASCII shows
+        # the bytes, not "groesser", which the texts do not hold (that each
+        # quote does, the word-for-word test shows).
+        run = "\n".join(screen("Haus", "Hand", FIRST_GREATER, 3))
+        for page in PAGES:
+            for device in DEVICES:
+                with self.subTest(page=page, device=device):
+                    text = rendered(page, device)
+                    for word in PROGRAM_WORDS:
+                        self.assertIn(as_shown(word, device), text)
+                        for byte in word:
+                            if byte > 0x7F:
+                                self.assertIn(f"0x{byte:02X}", text)
+                    # The run the page shows is the program's, line for line.
+                    shown = [line.strip() for line in text.splitlines()]
+                    run_here = run
+                    for word in PROGRAM_WORDS:
+                        run_here = run_here.replace(as_shown(word, "utf8"), as_shown(word, device))
+                    lines = [line.strip() for line in run_here.split("\n")]
+                    self.assertIn(lines[0], shown)
+                    at = shown.index(lines[0])
+                    self.assertEqual(shown[at:at + len(lines)], lines)
 
     def test_the_examples_do_what_the_pages_say(self):
-        # The program on PATH as the examples name it, behind the emulator where there is one.
-        tools = temporary_folder(self)
-        with open(os.path.join(tools, "stringvergleich"), "w") as wrapper:
-            wrapper.write("#!/bin/sh\nexec " + " ".join(shlex.quote(part) for part in PROGRAM) + ' "$@"\n')
-        os.chmod(os.path.join(tools, "stringvergleich"), 0o755)
+        tools = program_on_path(self)
         for page in PAGES:
-            commands = [line.strip()[2:] for line in rendered(page).splitlines() if line.strip().startswith("$ ")]
-            self.assertEqual(len(commands), 2, page)
-            for command in commands:
-                with self.subTest(page=page, command=command):
-                    self.assertIn(command, EXAMPLE_RESULTS)
-                    folder = temporary_folder(self)
-                    done = subprocess.run(["sh", "-c", command], cwd=folder, input=b"Haus\nHand\n\n",
-                                          capture_output=True, timeout=seconds(30),
-                                          env={**os.environ, "PATH": tools + os.pathsep + os.environ["PATH"]})
-                    result_file, expected = EXAMPLE_RESULTS[command]
-                    if result_file:
-                        with open(os.path.join(folder, result_file), "rb") as file:
-                            self.assertEqual((done.returncode, file.read()), (0, expected))
-                    else:
-                        self.assertEqual((done.returncode, done.stdout), (0, expected))
+            for command in commands(page):
+                if command == IN_A_TERMINAL:
+                    continue
+                for locale in LOCALES:
+                    with self.subTest(page=page, command=command, locale=locale):
+                        self.assertIn(command, EXAMPLE_RESULTS)
+                        folder = temporary_folder(self)
+                        for name in WORD_FILES:
+                            with open(os.path.join(folder, name), "wb") as file:
+                                file.write(WORDS_IN_UTF8)
+                        done = subprocess.run(["sh", "-c", command], cwd=folder, input=b"Haus\nHand\n\n",
+                                              capture_output=True, timeout=seconds(30),
+                                              env=environment(tools, locale))
+                        result_file, expected = EXAMPLE_RESULTS[command]
+                        if result_file:
+                            with open(os.path.join(folder, result_file), "rb") as file:
+                                self.assertEqual((done.returncode, file.read()), (0, expected))
+                        else:
+                            self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
+
+    def test_the_readme_gives_the_same_commands_for_the_umlauts(self):
+        # The one under luit: luit_test runs the README's in a terminal.
+        self.assertEqual(readme.block_after(readme.UMLAUTS_IN_A_TERMINAL), [IN_A_TERMINAL])
+        for page in PAGES:
+            self.assertIn(IN_A_TERMINAL, commands(page))
+        # The script, as written, with its own file of words.
+        script = readme.block_after(readme.UMLAUTS_IN_A_SCRIPT)
+        self.assertIn(script[-1], commands(PAGES[0]))
+        tools = program_on_path(self)
+        for locale in LOCALES:
+            with self.subTest(locale=locale):
+                done = subprocess.run(["sh", "-c", "\n".join(script)], cwd=temporary_folder(self),
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=seconds(30),
+                                      env=environment(tools, locale))
+                self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                 (0, in_utf8(transcript(SECOND_GREATER, 3)), b""))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ behind an emulator's command when the program was cross-built.
 """
 
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -160,3 +161,13 @@ def lintian_complaints(package, folder):
                           env={**os.environ, "TMPDIR": folder})
     said = done.stdout + done.stderr
     return [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")], said
+
+
+def program_on_path(test):
+    """A folder for PATH that holds the program as the documents name it,
+    stringvergleich, behind the emulator where there is one."""
+    tools = temporary_folder(test)
+    with open(os.path.join(tools, "stringvergleich"), "w") as wrapper:
+        wrapper.write("#!/bin/sh\nexec " + " ".join(shlex.quote(part) for part in command_line()[1]) + ' "$@"\n')
+    os.chmod(os.path.join(tools, "stringvergleich"), 0o755)
+    return tools
