@@ -9,10 +9,12 @@ import subprocess
 DEVICES = {"utf8": "utf-8", "latin1": "latin-1", "ascii": "ascii"}
 
 
-def rendered(page, device="utf8"):
-    """The page as text, without bold, underlining or colour."""
-    done = subprocess.run(["groff", "-man", "-T" + device, "-P-cbou", page], capture_output=True, check=True,
-                          env={**os.environ, "LC_ALL": "C"})
+def rendered(page, device="utf8", width=None):
+    """The page as text, without bold, underlining or colour, its lines
+    width characters long if given."""
+    line_length = ["-rLL=%dn" % width] if width else []
+    done = subprocess.run(["groff", "-man", "-T" + device, "-P-cbou", *line_length, page], capture_output=True,
+                          check=True, env={**os.environ, "LC_ALL": "C"})
     return done.stdout.decode(DEVICES[device])
 
 

@@ -133,6 +133,14 @@ class ManTest(unittest.TestCase):
                 self.assertEqual(words(text) - words(expected), collections.Counter())
                 self.assertEqual(words(expected) - words(text), collections.Counter())
 
+    def test_the_german_page_breaks_words_as_german_does(self):
+        # English patterns break "gleich" as gle-ich, at most widths.
+        for page in PAGES:
+            if language(page) == "de":
+                for width in range(40, 81):
+                    with self.subTest(width=width):
+                        self.assertNotRegex(rendered(page, width=width), "gle\u2010\n *ich")
+
     def test_quotes_of_the_program_say_what_its_bytes_are(self):
         # The texts are Latin-1 bytes in every rendering: plain ASCII shows
         # the bytes, not "groesser", which the texts do not hold (that each
