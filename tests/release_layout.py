@@ -17,11 +17,13 @@ def _version():
 
 VERSION = _version()
 DEBIAN_PACKAGE = f"stringvergleich_{VERSION}-1_amd64.deb"
-STATIC_TARBALL = f"stringvergleich-{VERSION}-linux-x86_64.tar.gz"
+# The static programs, one a machine, each in a tarball laid out as under a prefix.
+STATIC_TARBALLS = {machine: f"stringvergleich-{VERSION}-linux-{machine}.tar.gz" for machine in ("x86_64", "aarch64")}
+STATIC_TARBALL = STATIC_TARBALLS["x86_64"]
 WINDOWS_ZIP = f"stringvergleich-{VERSION}-windows-x86_64.zip"
 SOURCE_TARBALL = f"stringvergleich-{VERSION}.tar.gz"
 CHECKSUMS = "SHA256SUMS"
-RELEASE = sorted([DEBIAN_PACKAGE, STATIC_TARBALL, WINDOWS_ZIP, SOURCE_TARBALL, CHECKSUMS])
+RELEASE = sorted([DEBIAN_PACKAGE, *STATIC_TARBALLS.values(), WINDOWS_ZIP, SOURCE_TARBALL, CHECKSUMS])
 
 # Under the prefix, in every install and package on Linux.
 INSTALLED = [

@@ -2,9 +2,10 @@
 """The release: `./dev release` makes the same bytes in three clones of the
 checkout that differ in their folder, umask, time zone, locale, time of day
 and the user who builds; every archive's entries are root's, with fixed modes;
-the Debian package passes lintian and installs, runs and purges cleanly; the
-static tarball runs on its own and, put in place as the README says, leaves
-the folders that are there as they were.
+the Debian package passes lintian and installs, runs and purges cleanly;
+each static tarball's program runs on its own (the aarch64 one under
+qemu-user) and, put in place as the README says, leaves the folders that are
+there as they were.
 
 Usage: release_test.py SOURCE_FOLDER -- PROGRAM
 """
@@ -13,8 +14,10 @@ import glob
 import grp
 import hashlib
 import io
+import itertools
 import os
 import pwd
+import re
 import shlex
 import shutil
 import stat
@@ -27,7 +30,8 @@ import zipfile
 
 import readme
 from program import ARGUMENTS, lintian_complaints, run, seconds, temporary_folder
-from release_layout import CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, PLAIN_ONLY, RELEASE, STATIC_TARBALL
+from release_layout import (CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, PLAIN_ONLY, RELEASE, STATIC_TARBALL,
+                            STATIC_TARBALLS)
 from transcript import FIRST_GREATER, transcript
 
 SOURCE = os.path.abspath(ARGUMENTS[0])
@@ -39,6 +43,8 @@ SETTINGS = [
     {"umask": 0o002, "TZ": "Asia/Kolkata", "LC_ALL": "C.UTF-8"},
     {"umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8", "user": "nobody"},
 ]
+# Each static program's machine as readelf names it, and what runs it here.
+MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch64", ["qemu-aarch64"])}
 ANOTHER_USER_NEEDS_ROOT = "building as another user needs root: this release is not made"
 
 
@@ -175,7 +181,7 @@ class ReleaseTest(unittest.TestCase):
         [check] = readme.block_after("## Download and install")
         done = subprocess.run(["sh", "-c", check], cwd=self.dist, capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertEqual(len(done.stdout.splitlines()), 4)
+        self.assertEqual(len(done.stdout.splitlines()), len(RELEASE) - 1)
         done = subprocess.run(["sha256sum", "--check", "--strict", CHECKSUMS], cwd=self.dist, capture_output=True,
                               text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -236,59 +242,86 @@ class ReleaseTest(unittest.TestCase):
         self.assertEqual([path for path in paths if os.path.lexists(path)], [])
         self.assertEqual(subprocess.run(["dpkg-query", "-W", "stringvergleich"], capture_output=True).returncode, 1)
 
-    def test_the_static_tarball_runs_on_its_own(self):
+    def test_each_static_tarball_runs_on_its_own(self):
+        for machine, tarball in STATIC_TARBALLS.items():
+            with self.subTest(tarball):
+                name, emulator = MACHINES[machine]
+                if emulator and shutil.which(emulator[0]) is None:
+                    self.skipTest(f"running the {machine} program needs {emulator[0]}, which this machine lacks")
+                folder = temporary_folder(self)
+                subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(tarball)], check=True)
+                [top] = os.listdir(folder)
+                self.assertEqual(top + ".tar.gz", tarball)
+                prefix = os.path.join(folder, top)
+                for path in INSTALLED + PLAIN_ONLY:
+                    self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+                for path in DEBIAN_ONLY:
+                    self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
+                program = os.path.join(prefix, "bin", "stringvergleich")
+                headers = subprocess.run(["readelf", "-W", "-h", "-l", "-d", program], check=True,
+                                         capture_output=True, text=True).stdout
+                self.assertRegex(headers, rf"Machine:\s+{name}\n")
+                self.assertNotIn("INTERP", headers)
+                self.assertNotIn("(NEEDED)", headers)
+                if machine == "aarch64":
+                    # Kernels with 16 KiB or 64 KiB pages (a Raspberry Pi 5's) map only segments aligned so.
+                    alignments = re.findall(r"^\s*LOAD\s.*\s(0x[0-9a-f]+)$", headers, re.MULTILINE)
+                    self.assertTrue(alignments)
+                    self.assertEqual([align for align in alignments if int(align, 16) < 0x10000], [], headers)
+                self.assertEqual(run(b"Haus\nHand\n\n", program=[*emulator, program]),
+                                 (0, transcript(FIRST_GREATER, 3), b""))
+        # Started as the README says, from the folder it was unpacked in.
         folder = temporary_folder(self)
         subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(STATIC_TARBALL)], check=True)
-        [top] = os.listdir(folder)
-        prefix = os.path.join(folder, top)
-        for path in INSTALLED + PLAIN_ONLY:
-            self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
-        for path in DEBIAN_ONLY:
-            self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
-        program = os.path.join(prefix, "bin", "stringvergleich")
-        headers = subprocess.run(["readelf", "-W", "-l", "-d", program], check=True, capture_output=True,
-                                 text=True).stdout
-        self.assertNotIn("INTERP", headers)
-        self.assertNotIn("(NEEDED)", headers)
-        self.assertEqual(run(b"Haus\nHand\n\n", program=[program]), (0, transcript(FIRST_GREATER, 3), b""))
-        # Started as the README says, from the folder it was unpacked in.
         start = readme.inline_command(r"stringvergleich-\S+/bin/stringvergleich")
         done = subprocess.run(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True)
         self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
 
-    def test_the_static_tarball_put_in_place_as_the_readme_says(self):
+    @unittest.skipIf(shutil.which("aarch64-linux-gnu-objdump") is None, "needs aarch64-linux-gnu-objdump")
+    def test_the_aarch64_program_signs_its_return_addresses(self):
+        # The hardening the README gives it: pointer authentication of the
+        # program's own functions, whose instructions Debian 12's C library
+        # has none of (BTI needs notes that library lacks).
+        folder = temporary_folder(self)
+        tarball = self.artifact(STATIC_TARBALLS["aarch64"])
+        subprocess.run(["tar", "-C", folder, "--strip-components=1", "-xzf", tarball], check=True)
+        code = subprocess.run(["aarch64-linux-gnu-objdump", "-d", os.path.join(folder, "bin", "stringvergleich")],
+                              check=True, capture_output=True, text=True).stdout
+        self.assertIn("\tpaciasp", code)
+
+    def test_each_static_tarball_put_in_place_as_the_readme_says(self):
         # The README's command, with a folder of the test's own for /usr/local,
         # into an empty prefix and into one whose folders differ from the
         # tarball's, from the tarball as released and from one that a user
         # owns: the folders keep their owner, group and mode, and what is new
         # belongs to whoever puts it in place.
-        command = readme.inline_command(r"tar -C /usr/local .*")
         group = grp.getgrnam("staff").gr_gid if os.geteuid() == 0 else os.getegid()
-        released = self.artifact(STATIC_TARBALL)
-        for archive in ("released", "owned by uid 1002"):
-            for existing in ((), ("bin", "share")):
-                with self.subTest(archive=archive, existing=existing):
-                    prefix = os.path.join(temporary_folder(self), "prefix")
-                    os.mkdir(prefix)
-                    for folder in existing:
-                        os.mkdir(os.path.join(prefix, folder))
-                        os.chown(os.path.join(prefix, folder), 0 if os.geteuid() == 0 else -1, group)
-                        os.chmod(os.path.join(prefix, folder), 0o2775)
-                    before = {folder: os.stat(os.path.join(prefix, folder)) for folder in existing}
-                    tarball = released if archive == "released" else reowned(released, temporary_folder(self), 1002)
-                    done = subprocess.run(["sh", "-c", command.replace("/usr/local", shlex.quote(prefix))
-                                           .replace(STATIC_TARBALL, shlex.quote(tarball))],
-                                          cwd=self.dist, capture_output=True, text=True)
-                    self.assertEqual(done.returncode, 0, done.stderr)
-                    self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])
-                    for path in INSTALLED + PLAIN_ONLY:
-                        self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
-                    for folder, was in before.items():
-                        now = os.stat(os.path.join(prefix, folder))
-                        self.assertEqual((now.st_uid, now.st_gid, oct(now.st_mode)),
-                                         (was.st_uid, was.st_gid, oct(was.st_mode)), folder)
-                    for path in ["share/doc", *INSTALLED]:
-                        self.assertEqual(os.stat(os.path.join(prefix, path)).st_uid, os.geteuid(), path)
+        for (machine, name), archive, existing in itertools.product(
+                STATIC_TARBALLS.items(), ("released", "owned by uid 1002"), ((), ("bin", "share"))):
+            with self.subTest(machine=machine, archive=archive, existing=existing):
+                command = readme.inline_command(r"tar -C /usr/local .* " + re.escape(name))
+                released = self.artifact(name)
+                prefix = os.path.join(temporary_folder(self), "prefix")
+                os.mkdir(prefix)
+                for folder in existing:
+                    os.mkdir(os.path.join(prefix, folder))
+                    os.chown(os.path.join(prefix, folder), 0 if os.geteuid() == 0 else -1, group)
+                    os.chmod(os.path.join(prefix, folder), 0o2775)
+                before = {folder: os.stat(os.path.join(prefix, folder)) for folder in existing}
+                tarball = released if archive == "released" else reowned(released, temporary_folder(self), 1002)
+                done = subprocess.run(["sh", "-c", command.replace("/usr/local", shlex.quote(prefix))
+                                       .replace(name, shlex.quote(tarball))],
+                                      cwd=self.dist, capture_output=True, text=True)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])
+                for path in INSTALLED + PLAIN_ONLY:
+                    self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+                for folder, was in before.items():
+                    now = os.stat(os.path.join(prefix, folder))
+                    self.assertEqual((now.st_uid, now.st_gid, oct(now.st_mode)),
+                                     (was.st_uid, was.st_gid, oct(was.st_mode)), folder)
+                for path in ["share/doc", *INSTALLED]:
+                    self.assertEqual(os.stat(os.path.join(prefix, path)).st_uid, os.geteuid(), path)
 
 
 if __name__ == "__main__":
