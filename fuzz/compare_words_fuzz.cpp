@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // compare_words on any two zero-terminated words of up to 19 bytes against
-// the oracle; neither word may change. The first byte chooses where the
-// fuzzer's bytes split into the two words.
+// the oracle. The first byte chooses where the fuzzer's bytes split into the
+// two words.
 
 #include "check.h"
 #include "compare_words.h"

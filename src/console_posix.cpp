@@ -50,12 +50,13 @@ bool output_is_console()
 
 void clear_console()
 {
-    // The controlling terminal itself, wherever standard output goes. Every
-    // current terminal speaks ECMA-48, so no terminal database is consulted.
+    // The controlling terminal itself, wherever standard output goes.
     const int terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (terminal < 0)
         return;
-    // Cursor home, erase the display, erase the saved lines above it.
+    // Cursor home and erase the display, which every current terminal takes
+    // as ECMA-48 has them, so no terminal database is consulted; then erase
+    // the saved lines above it, xterm's addition, which others ignore.
     static constexpr char clear_sequence[] = "\x1B[H\x1B[2J\x1B[3J";
     write_all_to(terminal, clear_sequence, sizeof clear_sequence - 1);
     close(terminal);
