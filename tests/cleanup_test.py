@@ -14,7 +14,8 @@ import time
 import unittest
 import uuid
 
-from program import ARGUMENTS, PROGRAM, descendants, require_posix, require_tools, seconds, skip, temporary_folder
+from program import (ARGUMENTS, PROGRAM, descendants, end, require_posix, require_tools, seconds, skip, start,
+                     temporary_folder)
 from tmux_terminal import Terminal
 
 MARK = "STRINGVERGLEICH_TEST_RUN"
@@ -45,9 +46,8 @@ class VictimTest(unittest.TestCase):
         terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
         terminal.wait_until_program_waits()
-        held = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
-        self.addCleanup(held.wait)
-        self.addCleanup(held.kill)
+        held = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        self.addCleanup(end, held)
         print(json.dumps({"folders": [terminal.folder, temporary_folder(self)],
                           "socket": terminal.socket_path}), flush=True)
         time.sleep(seconds(600))
@@ -56,10 +56,9 @@ class VictimTest(unittest.TestCase):
 class KilledMidwayTest(unittest.TestCase):
     def test_nothing_is_left_behind(self):
         mark = uuid.uuid4().hex
-        victim = subprocess.Popen([sys.executable, __file__, "victim", "--", *PROGRAM], stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, env={**os.environ, MARK: mark})
-        self.addCleanup(victim.wait)
-        self.addCleanup(victim.kill)
+        victim = start([sys.executable, __file__, "victim", "--", *PROGRAM], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, env={**os.environ, MARK: mark})
+        self.addCleanup(end, victim)
         self.addCleanup(victim.stdout.close)
         report = json.loads(victim.stdout.readline())
         self.assertGreaterEqual(len(marked_processes(mark)), 4, "janitor, tmux, program, held program")

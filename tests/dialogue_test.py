@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from program import EMULATED, PROGRAM, UNDER_WINE, bytes_waiting, run, seconds, wait_until_blocked_reading
+from program import EMULATED, PROGRAM, UNDER_WINE, bytes_waiting, end, run, seconds, start, wait_until_blocked_reading
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 # Standard input, and the verdict and position the run must report.
@@ -65,14 +65,12 @@ class HeldInputTest(unittest.TestCase):
     """Standard input is a pipe the test keeps open, so the program has to wait."""
 
     def start(self):
-        process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
+        process = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # Cleanups run last first: a failed check kills the waiting program at
         # once instead of waiting on it until the time limit.
         self.addCleanup(process.stderr.close)
         self.addCleanup(process.stdout.close)
-        self.addCleanup(process.wait)
-        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.addCleanup(end, process)
         process.stdin.write(b"Haus\nHand\n")
         process.stdin.flush()
         wait_until_blocked_reading(process, process.stdin)

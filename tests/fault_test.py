@@ -15,7 +15,8 @@ import sys
 import time
 import unittest
 
-from program import PROGRAM, children, process_state, require_posix, run, seconds, temporary_folder
+from program import (PROGRAM, children, end, process_state, require_posix, run, run_command, seconds, start,
+                     temporary_folder)
 from tmux_terminal import Terminal
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
@@ -24,14 +25,14 @@ TIMEOUT = seconds(60)
 
 def run_with(stdin=None, stdout=subprocess.PIPE, input_bytes=None, **options):
     """Runs the program with the given standard streams; returns (status, stdout, stderr)."""
-    done = subprocess.run(PROGRAM, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, input=input_bytes,
-                          timeout=TIMEOUT, **options)
+    done = run_command(PROGRAM, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, input=input_bytes,
+                       timeout=TIMEOUT, **options)
     return done.returncode, done.stdout, done.stderr
 
 
 def run_shell(pipeline):
     """Runs a shell pipeline that feeds "$@", the program."""
-    done = subprocess.run(["sh", "-c", pipeline, "sh", *PROGRAM], capture_output=True, timeout=TIMEOUT)
+    done = run_command(["sh", "-c", pipeline, "sh", *PROGRAM], capture_output=True, timeout=TIMEOUT)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -54,8 +55,8 @@ class StandardInputTest(unittest.TestCase):
         # Reads split at every byte are shown by the in-memory table of
         # text_io_test; here the real program meets a real pipe whose bytes
         # arrive apart, CR LF line ends and all.
-        process = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
+        process = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(end, process)
         for byte in b"Haus\r\nHand\r\n\r\n":
             process.stdin.write(bytes([byte]))
             process.stdin.flush()
@@ -86,7 +87,8 @@ class StandardOutputTest(unittest.TestCase):
 
 class TerminalTest(unittest.TestCase):
     def test_no_controlling_terminal(self):
-        status, stdout, stderr = run_with(input_bytes=b"Haus\nHand\n\n", start_new_session=True)
+        # Every run through pipes and files has none: it is started in a session of its own.
+        status, stdout, stderr = run_with(input_bytes=b"Haus\nHand\n\n")
         self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
     @unittest.skipUnless(shutil.which("tmux"), "needs tmux, which this machine lacks")

@@ -16,7 +16,7 @@ import unittest
 
 import readme
 from man_pages import DEVICES, commands, rendered
-from program import ARGUMENTS, program_on_path, require_tools, seconds, temporary_folder
+from program import ARGUMENTS, program_on_path, require_tools, run_command, seconds, temporary_folder
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, screen, transcript
 
 # Words in UTF-8, one a line, for the examples that read them from a file.
@@ -178,9 +178,9 @@ class ManTest(unittest.TestCase):
                         for name in WORD_FILES:
                             with open(os.path.join(folder, name), "wb") as file:
                                 file.write(WORDS_IN_UTF8)
-                        done = subprocess.run(["sh", "-c", command], cwd=folder, input=b"Haus\nHand\n\n",
-                                              capture_output=True, timeout=seconds(30),
-                                              env=environment(tools, locale))
+                        # Run out of time, the shell and the program it started are ended together.
+                        done = run_command(["sh", "-c", command], cwd=folder, input=b"Haus\nHand\n\n",
+                                           capture_output=True, timeout=seconds(30), env=environment(tools, locale))
                         result_file, expected = EXAMPLE_RESULTS[command]
                         if result_file:
                             with open(os.path.join(folder, result_file), "rb") as file:
@@ -199,9 +199,9 @@ class ManTest(unittest.TestCase):
         tools = program_on_path(self)
         for locale in LOCALES:
             with self.subTest(locale=locale):
-                done = subprocess.run(["sh", "-c", "\n".join(script)], cwd=temporary_folder(self),
-                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=seconds(30),
-                                      env=environment(tools, locale))
+                done = run_command(["sh", "-c", "\n".join(script)], cwd=temporary_folder(self),
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=seconds(30),
+                                   env=environment(tools, locale))
                 self.assertEqual((done.returncode, done.stdout, done.stderr),
                                  (0, in_utf8(transcript(SECOND_GREATER, 3)), b""))
 

@@ -5,11 +5,10 @@ every path: each verdict, long words and lines, and input that ends early.
 Usage: memcheck_test.py -- PROGRAM
 """
 
-import subprocess
 import sys
 import unittest
 
-from program import EMULATED, PROGRAM, require_tools, seconds, skip
+from program import EMULATED, PROGRAM, require_tools, run_command, seconds, skip
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 CASES = [
@@ -26,8 +25,8 @@ class MemcheckTest(unittest.TestCase):
         for stdin_bytes, expected in CASES:
             with self.subTest(stdin_bytes[:20]):
                 # With -q, valgrind writes to standard error only what it finds.
-                done = subprocess.run(["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", *PROGRAM],
-                                      input=stdin_bytes, capture_output=True, timeout=seconds(120))
+                done = run_command(["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", *PROGRAM],
+                                   input=stdin_bytes, capture_output=True, timeout=seconds(120))
                 self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
 
 

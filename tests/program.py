@@ -12,6 +12,7 @@ behind an emulator's command when the program was cross-built.
 import os
 import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -90,19 +91,61 @@ def temporary_folder(test):
     return folder
 
 
+def start(command, setup=None, **options):
+    """Starts a command as subprocess.Popen does, in a session of its own and
+    with SIGINT at its default action; setup, if given, runs in the child
+    after that, just before the command. Every test starts the program so:
+    without a controlling terminal it cannot clear the one the tests run on,
+    and it tests the same program at a desk as in CI. Python resets some
+    signals for a child, but not SIGINT, which a shell's "cmd &" ignores."""
+    def prepare():
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        if setup:
+            setup()
+    return subprocess.Popen(command, start_new_session=True, preexec_fn=prepare, **options)
+
+
+def end(process):
+    """Kills whatever still runs of the process group a started command leads
+    (the command itself, or what it started), and waits for the command."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        # No group of its own: whatever went wrong, the command itself goes.
+        process.kill()
+    process.wait()
+
+
+def run_command(command, input=None, timeout=None, setup=None, capture_output=False, **options):
+    """Runs a started command to its end as subprocess.run does; returns its
+    subprocess.CompletedProcess. When it runs out of time, or the test stops,
+    its whole process group is ended."""
+    if capture_output:
+        options.update(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if input is not None:
+        options["stdin"] = subprocess.PIPE
+    with start(command, setup, **options) as process:
+        try:
+            stdout, stderr = process.communicate(input, timeout=timeout)
+        except BaseException:
+            end(process)
+            raise
+    return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
+
+
 def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None):
     """Runs the program once, or the given command; returns (exit status,
     stdout bytes, stderr bytes)."""
     command = [*(program or command_line()[1]), *arguments]
     if not via_files:
-        done = subprocess.run(command, input=stdin_bytes, capture_output=True, env=env, timeout=seconds(30))
+        done = run_command(command, input=stdin_bytes, capture_output=True, env=env, timeout=seconds(30))
         return done.returncode, done.stdout, done.stderr
     with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
             tempfile.TemporaryFile() as stderr:
         stdin.write(stdin_bytes)
         stdin.seek(0)
-        status = subprocess.run(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
-                                timeout=seconds(30)).returncode
+        status = run_command(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
+                             timeout=seconds(30)).returncode
         stdout.seek(0)
         stderr.seek(0)
         return status, stdout.read(), stderr.read()

@@ -7,12 +7,11 @@ Usage: windows_console_test.py PROBE -- EMULATOR PROGRAM
 """
 
 import os
-import subprocess
 import sys
 import unittest
 
-from program import (ARGUMENTS, PROGRAM, PROGRAM_FILE, UNDER_WINE, require_posix, require_tools, seconds, skip,
-                     temporary_folder)
+from program import (ARGUMENTS, PROGRAM, PROGRAM_FILE, UNDER_WINE, require_posix, require_tools, run_command, seconds,
+                     skip, temporary_folder)
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
 from transcript import (BANNER_SHOWN, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN,
                         IDENTICAL, SECOND_PROMPT_SHOWN, screen, transcript)
@@ -29,8 +28,8 @@ def windows_path(path):
 class WindowsConsoleTest(unittest.TestCase):
     def run_probe(self, *arguments):
         output = os.path.join(temporary_folder(self), "output")
-        done = subprocess.run([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM_FILE), windows_path(output)],
-                              capture_output=True, timeout=seconds(120))
+        done = run_command([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM_FILE), windows_path(output)],
+                           capture_output=True, timeout=seconds(120))
         with open(output, "rb") as file:
             written = file.read()
         with open(output + ".err", "rb") as file:

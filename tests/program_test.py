@@ -1,0 +1,95 @@
+# SPDX-License-Identifier: MIT
+"""The helper that starts every run through pipes and files, tried where it
+matters: from a process whose controlling terminal is a pseudo-terminal that
+the test reads, as a developer's terminal would be, with SIGINT ignored, as
+under a shell's "cmd &".
+
+Usage: program_test.py -- [EMULATOR...] PROGRAM
+"""
+
+import os
+import pty
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from program import (PROGRAM, UNDER_WINE, end, process_state, require_posix, run, run_command, seconds, start,
+                     temporary_folder, wait_until_blocked_reading)
+from transcript import CLEAR, FIRST_GREATER, transcript
+
+
+def on_a_terminal(child):
+    """Runs child() in a process on a new pseudo-terminal, with SIGINT
+    ignored; returns its exit code and all that reached the terminal."""
+    pid, master = pty.fork()
+    if pid == 0:
+        code = 1
+        try:
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+            code = child()
+        finally:
+            os._exit(code)
+    seen = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # EIO: the child and all on the terminal have gone
+            break
+        if not chunk:
+            break
+        seen += chunk
+    os.close(master)
+    _, status = os.waitpid(pid, 0)
+    return os.waitstatus_to_exitcode(status), seen
+
+
+class StartTest(unittest.TestCase):
+    def test_the_program_does_not_clear_the_terminal_it_was_started_from(self):
+        def child():
+            done = run(b"Haus\nHand\n\n")
+            return 0 if done == (0, transcript(FIRST_GREATER, 3), b"") else 3
+        code, seen = on_a_terminal(child)
+        self.assertEqual(code, 0)
+        self.assertNotIn(CLEAR, seen)
+        self.assertNotIn(b"\x1b[2J", seen)
+
+    @unittest.skipIf(UNDER_WINE, "SIGINT: Wine turns it into a console event of its own")
+    def test_sigint_has_its_default_action_though_the_starter_ignores_it(self):
+        def child():
+            process = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            process.stdin.write(b"Haus\n")
+            process.stdin.flush()
+            wait_until_blocked_reading(process, process.stdin)
+            process.send_signal(signal.SIGINT)
+            try:
+                return 0 if process.wait(timeout=seconds(10)) == -signal.SIGINT else 3
+            finally:
+                end(process)
+        self.assertEqual(on_a_terminal(child)[0], 0)
+
+    def test_a_run_out_of_time_ends_all_it_started(self):
+        # A shell that waits on a child of its own: ending the shell alone would leave the child.
+        child_file = os.path.join(temporary_folder(self), "child")
+        with self.assertRaises(subprocess.TimeoutExpired):
+            run_command(["sh", "-c", f"sleep 600 & echo $! > {child_file}; wait"], timeout=1)
+        with open(child_file) as file:
+            child = int(file.read())
+        self.addCleanup(lambda: ended(child) or os.kill(child, signal.SIGKILL))
+        deadline = time.monotonic() + seconds(10)
+        while time.monotonic() < deadline and not ended(child):
+            time.sleep(0.05)
+        self.assertTrue(ended(child), "the shell's child still runs")
+
+
+def ended(pid):
+    try:
+        return process_state(pid) == "Z"
+    except (OSError, subprocess.CalledProcessError):
+        return True
+
+
+if __name__ == "__main__":
+    require_posix()
+    unittest.main(argv=sys.argv[:1], verbosity=2)
