@@ -95,12 +95,12 @@ class TerminalTest(unittest.TestCase):
     def test_the_terminal_hung_up_while_it_waits(self):
         # SIGHUP may end it, by the system's default action; with SIGHUP
         # ignored, its reads fail and it ends as usual. Nothing else may.
-        for name, shell_setup, endings in (("by SIGHUP", ":", (0, -signal.SIGHUP)),
-                                           ("with SIGHUP ignored", "trap '' HUP", (0,))):
+        for name, disposition, endings in (("by SIGHUP", "default", (0, -signal.SIGHUP)),
+                                           ("with SIGHUP ignored", "ignored", (0,))):
             with self.subTest(name):
                 status_file = os.path.join(temporary_folder(self), "status")
-                terminal = Terminal(self, [sys.executable, "-c", RECORD_HOW_IT_ENDS, status_file, *PROGRAM],
-                                    shell_setup=shell_setup)
+                terminal = Terminal(self, [sys.executable, "-c", RECORD_HOW_IT_ENDS, status_file, disposition,
+                                           *PROGRAM])
                 terminal.start_dialogue()
                 recorder = int(terminal.program_pid())
                 terminal.wait_for("the program to wait for input",
@@ -112,14 +112,16 @@ class TerminalTest(unittest.TestCase):
                     self.assertIn(int(file.read()), endings)
 
 
-# Runs the command and writes how it ended to a file: its exit status, or
-# minus the signal that ended it. It outlives the hang-up itself, and leaves
-# the command the disposition of SIGHUP that it was started with.
+# Runs the command with SIGHUP at its default action or ignored, whatever the
+# shell in the terminal had, and writes how it ended to a file: its exit
+# status, or minus the signal that ended it. It outlives the hang-up itself.
 RECORD_HOW_IT_ENDS = """
 import signal, subprocess, sys
-before = signal.signal(signal.SIGHUP, signal.SIG_IGN)
-done = subprocess.run(sys.argv[2:], preexec_fn=lambda: signal.signal(signal.SIGHUP, before))
-with open(sys.argv[1], "w") as file:
+status_file, disposition, *command = sys.argv[1:]
+signal.signal(signal.SIGHUP, signal.SIG_IGN)
+meant = {"default": signal.SIG_DFL, "ignored": signal.SIG_IGN}[disposition]
+done = subprocess.run(command, preexec_fn=lambda: signal.signal(signal.SIGHUP, meant))
+with open(status_file, "w") as file:
     file.write(str(done.returncode))
 """
 
