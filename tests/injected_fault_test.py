@@ -6,23 +6,29 @@ raw mode, so its bytes arrive as they are written), which is its controlling
 terminal and, but where it is redirected, its standard output.
 
 Each run is first made without a fault, and its calls are read from strace's
-log; the faults are then injected into those calls one at a time.
+log; the faults are then injected into those calls one at a time. Only the
+program's own calls on its streams and its terminal are traced and counted,
+not those of the loader or a sanitizer's run-time, whose number varies.
 
 Usage: injected_fault_test.py SHORT_WRITES_LIBRARY -- [EMULATOR...] PROGRAM
 """
 
 import os
 import re
+import resource
 import subprocess
 import sys
 import unittest
 
-from program import ARGUMENTS, EMULATED, PROGRAM, require_posix, require_tools, seconds, skip, temporary_folder
+from program import (ARGUMENTS, EMULATED, PROGRAM, require_posix, require_tools, run_command, seconds, skip,
+                     temporary_folder)
 from transcript import CLEAR, FIRST_GREATER, IDENTICAL, transcript
 
 SHORT_WRITES = os.path.abspath(ARGUMENTS[0]) if ARGUMENTS else ""
 # 40,000 blanks take two raw reads of 32 KiB; the end of the file takes a third.
 INPUT = b" " * 40_000 + b"Haus\nHand\n"
+# More than any run writes, strace's log included; a write loop that spins stops there.
+FILE_SIZE_LIMIT = 16 << 20
 CALL = re.compile(r"^(?:\d+ +)?(\w+)\((\w+|\"[^\"]*\"|AT_FDCWD), (?:\"((?:\\x[0-9a-f]{2})*)\")?.*\) += (-?\d+)")
 
 
@@ -34,7 +40,7 @@ class Run:
     """One traced run: what reached the terminal and a redirected standard
     output, the exit status, and the calls made, in order."""
 
-    def __init__(self, test, stdin_bytes, inject=None, redirected=False, write_limit=None):
+    def __init__(self, test, stdin_bytes, inject=(), redirected=False, write_limit=None):
         folder = temporary_folder(test)
         log, stdin_path, stdout_path = (os.path.join(folder, name) for name in ("log", "stdin", "stdout"))
         with open(stdin_path, "wb") as file:
@@ -50,16 +56,20 @@ class Run:
         def on_its_own_terminal():
             import fcntl
             import termios
-            os.setsid()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
 
+        injections = [inject] if isinstance(inject, str) else list(inject)
+        # The program's own calls: those on its streams, its terminal and /dev/tty.
+        paths = [os.path.realpath(path) for path in (stdin_path, stdout_path, os.ttyname(slave), "/dev/tty")]
         command = ["strace", "-f", "-qq", "-xx", "-s", "65536", "-o", log, "-e", "trace=read,write,openat",
-                   "-e", "signal=none", *(["-e", f"inject={inject}"] if inject else []), *program_env, "--",
-                   *PROGRAM]
+                   "-e", "signal=none", *(word for path in paths for word in ("-P", path)),
+                   *(word for injection in injections for word in ("-e", f"inject={injection}")), *program_env,
+                   "--", *PROGRAM]
         with open(stdin_path, "rb") as stdin, open(stdout_path, "wb") as stdout:
-            self.status = subprocess.run(command, stdin=stdin, stdout=stdout if redirected else slave,
-                                         stderr=subprocess.DEVNULL, pass_fds=(slave,),
-                                         preexec_fn=on_its_own_terminal, timeout=seconds(20)).returncode
+            self.status = run_command(command, stdin=stdin, stdout=stdout if redirected else slave,
+                                      stderr=subprocess.DEVNULL, pass_fds=(slave,), setup=on_its_own_terminal,
+                                      timeout=seconds(20)).returncode
         os.close(slave)
         self.terminal = b""
         os.set_blocking(master, False)
@@ -85,6 +95,21 @@ class Run:
 
     def reads_of_input(self):
         return self.indices("read", lambda call: call[1] == "0")
+
+    def read_of_input_before(self, write_place):
+        """The place among reads of the last read of standard input before that write, or None."""
+        reads = writes = 0
+        last_read = None
+        for call in self.calls:
+            if call[0] == "read":
+                reads += 1
+                if call[1] == "0":
+                    last_read = reads
+            elif call[0] == "write":
+                writes += 1
+                if writes == write_place:
+                    return last_read
+        return None
 
     def writes_out(self):
         """(place among writes, bytes) of each write to standard output or the terminal."""
@@ -138,6 +163,23 @@ class InjectedFaultTest(unittest.TestCase):
                 with self.subTest(place=place, failure=failure):
                     rest = b"".join(other for other_place, other in writes if other_place != place)
                     self.assertRun(Run(self, INPUT, f"write:{failure}:when={place}"), rest, reads=3)
+
+    def test_a_write_that_takes_nothing_after_an_interrupted_read_loses_its_text_once(self):
+        # errno still holds the read's EINTR when the write takes nothing, yet
+        # the write was not interrupted: it is not made again. On the terminal
+        # only: a redirected output's one write comes after the end of the
+        # input, whose check for a terminal sets errno anew.
+        baseline = Run(self, INPUT)
+        writes = baseline.writes_out()
+        for place, text in writes:
+            read = baseline.read_of_input_before(place)
+            if read is None:
+                continue
+            with self.subTest(read=read, write=place):
+                run = Run(self, INPUT, (f"read:error=EINTR:when={read}", f"write:retval=0:when={place}"))
+                rest = b"".join(other for other_place, other in writes if other_place != place)
+                self.assertRun(run, rest, reads=4)
+                self.assertEqual(len(run.writes_out()), len(writes), "each text tried once")
 
     def test_every_write_failing_loses_each_text_once_and_the_input_is_read_as_usual(self):
         for failure in self.FAILED_WRITES:
