@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace reference {
 
@@ -50,19 +51,48 @@ inline std::string as_text(const std::string& raw)
     return text;
 }
 
-// The two words the dialogue reads from text, each as the zero-terminated
-// string a word buffer then holds.
-inline std::pair<std::string, std::string> read_two_words(const std::string& text)
+// Raw standard input from a console that delivered nothing (Ctrl-D) between
+// its pieces, as text: each piece as text, and nothing after the first Ctrl-Z.
+inline std::vector<std::string> as_text(const std::vector<std::string>& raw_pieces)
 {
+    std::vector<std::string> pieces;
+    for (const std::string& raw : raw_pieces) {
+        pieces.push_back(as_text(raw));
+        if (raw.find('\x1A') != std::string::npos)
+            break;
+    }
+    return pieces;
+}
+
+// The two words the dialogue reads from text, each as the zero-terminated
+// string a word buffer then holds. Between two pieces of text a console
+// delivered nothing: that ends the read that meets it, so a word stops there,
+// and a word read that has found no word byte yet stores nothing.
+inline std::pair<std::string, std::string> read_two_words(const std::vector<std::string>& pieces)
+{
+    size_t piece = 0;
     size_t at = 0;
+    // At the end of a piece the read meets the console's empty read, and
+    // the next read goes on after it; after the last piece the input has ended.
+    auto meet_the_end_of_the_piece = [&]() {
+        if (piece + 1 < pieces.size()) {
+            ++piece;
+            at = 0;
+        }
+    };
     auto read_word = [&]() {
+        const std::string& text = pieces[piece];
         while (at < text.size() && is_white_space(text[at]))
             ++at;
-        if (at == text.size())
+        if (at == text.size()) {
+            meet_the_end_of_the_piece();
             return std::string();
+        }
         std::string word(1, text[at++]);
         while (at < text.size() && text[at] != '\0' && !is_white_space(text[at]))
             word += text[at++];
+        if (at == text.size())
+            meet_the_end_of_the_piece();
         word.resize(std::min<size_t>(word.size(), 19));
         return before_zero(word);
     };
