@@ -98,7 +98,7 @@ class DevTest(unittest.TestCase):
         checkout = self.clone()
         subprocess.run(["chown", "-R", "nobody:", checkout], check=True)
         path = self.tools(with_git=False)
-        for command in ("start", "release"):
+        for command in ("start", "test", "release"):
             with self.subTest(command):
                 done = self.dev(checkout, command, path=path)
                 self.assertEqual(done.returncode, 1, done.stderr)
