@@ -27,7 +27,7 @@ import urllib.request
 
 import janitor
 import readme
-from program import ARGUMENTS, seconds, skip, temporary_folder
+from program import ARGUMENTS, run_command, seconds, skip, temporary_folder
 from transcript import FIRST_GREATER, transcript
 
 SOURCE = os.path.abspath(ARGUMENTS[0])
@@ -116,9 +116,9 @@ class FreshMachineTest(unittest.TestCase):
             options, home = [f"--userspec={user[0]}:{user[0]}", f"--groups={user[0]}"], user[1]
         setup = ('mount -t proc proc "$0/proc" && mount --bind "$1" "$0/var/cache/apt/archives" && shift && '
                  'exec chroot "$@"')
-        return subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", setup, root, ARCHIVES,
-                               *options, root, "env", "-i", f"HOME={home}", f"PATH={PATH}", "sh", "-c", command],
-                              input=stdin_bytes, capture_output=True, start_new_session=True, timeout=seconds(900))
+        return run_command(["unshare", "--mount", "--propagation", "private", "sh", "-c", setup, root, ARCHIVES,
+                            *options, root, "env", "-i", f"HOME={home}", f"PATH={PATH}", "sh", "-c", command],
+                           input=stdin_bytes, capture_output=True, timeout=seconds(900))
 
     def copy_checkout(self, root, home, owner):
         target = root + home + "/stringvergleich"

@@ -29,7 +29,7 @@ import unittest
 import zipfile
 
 import readme
-from program import ARGUMENTS, lintian_complaints, run, seconds, temporary_folder
+from program import ARGUMENTS, lintian_complaints, run, run_command, seconds, temporary_folder
 from release_layout import (CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, PLAIN_ONLY, RELEASE, STATIC_TARBALL,
                             STATIC_TARBALLS)
 from transcript import FIRST_GREATER, transcript
@@ -274,7 +274,8 @@ class ReleaseTest(unittest.TestCase):
         folder = temporary_folder(self)
         subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(STATIC_TARBALL)], check=True)
         start = readme.inline_command(r"stringvergleich-\S+/bin/stringvergleich")
-        done = subprocess.run(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True)
+        done = run_command(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True,
+                           timeout=seconds(60))
         self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
 
     @unittest.skipIf(shutil.which("aarch64-linux-gnu-objdump") is None, "needs aarch64-linux-gnu-objdump")
