@@ -290,13 +290,16 @@ class ReleaseTest(unittest.TestCase):
                               check=True, capture_output=True, text=True).stdout
         self.assertIn("\tpaciasp", code)
 
+    # As a user, GNU tar clears the setgid bit of a folder that is there, even
+    # with --no-overwrite-dir; the README puts the tarball in place as root.
+    @unittest.skipUnless(os.geteuid() == 0, "the README puts a tarball in place as root")
     def test_each_static_tarball_put_in_place_as_the_readme_says(self):
         # The README's command, with a folder of the test's own for /usr/local,
         # into an empty prefix and into one whose folders differ from the
         # tarball's, from the tarball as released and from one that a user
         # owns: the folders keep their owner, group and mode, and what is new
         # belongs to whoever puts it in place.
-        group = grp.getgrnam("staff").gr_gid if os.geteuid() == 0 else os.getegid()
+        group = grp.getgrnam("staff").gr_gid
         for (machine, name), archive, existing in itertools.product(
                 STATIC_TARBALLS.items(), ("released", "owned by uid 1002"), ((), ("bin", "share"))):
             with self.subTest(machine=machine, archive=archive, existing=existing):
@@ -306,7 +309,7 @@ class ReleaseTest(unittest.TestCase):
                 os.mkdir(prefix)
                 for folder in existing:
                     os.mkdir(os.path.join(prefix, folder))
-                    os.chown(os.path.join(prefix, folder), 0 if os.geteuid() == 0 else -1, group)
+                    os.chown(os.path.join(prefix, folder), 0, group)
                     os.chmod(os.path.join(prefix, folder), 0o2775)
                 before = {folder: os.stat(os.path.join(prefix, folder)) for folder in existing}
                 tarball = released if archive == "released" else reowned(released, temporary_folder(self), 1002)
