@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The man pages render without a single warning on every terminal device,
 with every section, read right in plain ASCII, say what bytes the program's
 texts are, and the commands their examples give do what the pages say, run
@@ -71,6 +72,19 @@ def as_shown(word, device):
     return word.decode("latin-1")
 
 
+def in_ascii(text):
+    """Text as an ASCII terminal shows it: German in plain ASCII."""
+    return "".join(IN_ASCII.get(char, char) for char in text)
+
+
+def with_program_words_as_shown(text, device):
+    """Text as rendered for UTF-8, with the words of the program's texts as
+    the device shows them."""
+    for word in PROGRAM_WORDS:
+        text = text.replace(as_shown(word, "utf8"), as_shown(word, device))
+    return text
+
+
 def words(text):
     """The words of a rendered page, each whole: hyphens are dropped, so
     that a word broken at the end of a line is one word again."""
@@ -117,7 +131,7 @@ class ManTest(unittest.TestCase):
                     headings = [line for line in rendered(page, device).splitlines() if line and not line[0].isspace()]
                     for section in SECTIONS[language(page)]:
                         if device == "ascii":
-                            section = "".join(IN_ASCII.get(char, char) for char in section)
+                            section = in_ascii(section)
                         self.assertIn(section, headings)
 
     def test_plain_ascii_says_all_that_utf8_says(self):
@@ -126,10 +140,7 @@ class ManTest(unittest.TestCase):
         for page in PAGES:
             with self.subTest(page):
                 text = rendered(page, "ascii")
-                expected = rendered(page, "utf8")
-                for word in PROGRAM_WORDS:
-                    expected = expected.replace(as_shown(word, "utf8"), as_shown(word, "ascii"))
-                expected = "".join(IN_ASCII.get(char, char) for char in expected)
+                expected = in_ascii(with_program_words_as_shown(rendered(page, "utf8"), "ascii"))
                 self.assertEqual(words(text) - words(expected), collections.Counter())
                 self.assertEqual(words(expected) - words(text), collections.Counter())
 
@@ -157,10 +168,7 @@ class ManTest(unittest.TestCase):
                                 self.assertIn(f"0x{byte:02X}", text)
                     # The run the page shows is the program's, line for line.
                     shown = [line.strip() for line in text.splitlines()]
-                    run_here = run
-                    for word in PROGRAM_WORDS:
-                        run_here = run_here.replace(as_shown(word, "utf8"), as_shown(word, device))
-                    lines = [line.strip() for line in run_here.split("\n")]
+                    lines = [line.strip() for line in with_program_words_as_shown(run, device).split("\n")]
                     self.assertIn(lines[0], shown)
                     at = shown.index(lines[0])
                     self.assertEqual(shown[at:at + len(lines)], lines)
