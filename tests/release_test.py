@@ -89,12 +89,13 @@ def digests(folder):
 def differences(first, second):
     """What differs between two releases, archive members included."""
     lines = []
-    for name in sorted(set(os.listdir(first)) | set(os.listdir(second))):
+    first_digests, second_digests = digests(first), digests(second)
+    for name in sorted(set(first_digests) | set(second_digests)):
         paths = [os.path.join(folder, name) for folder in (first, second)]
-        if not all(map(os.path.exists, paths)):
+        if name not in first_digests or name not in second_digests:
             lines.append(f"{name}: in one release only")
             continue
-        if digests(first).get(name) == digests(second).get(name):
+        if first_digests[name] == second_digests[name]:
             continue
         lines.append(f"{name} differs:")
         if shutil.which("diffoscope"):
