@@ -12,10 +12,9 @@ import sys
 import unittest
 import zipfile
 
-from dialogue_test import CASES
 from program import ARGUMENTS, PROGRAM, run, temporary_folder
 from release_layout import VERSION, WINDOWS_FILES, WINDOWS_FOLDER, WINDOWS_ZIP
-from transcript import transcript
+from transcript import DIALOGUES, transcript
 
 BUILD, OBJDUMP = os.path.abspath(ARGUMENTS[0]), ARGUMENTS[1]
 
@@ -59,7 +58,7 @@ class ZipTest(unittest.TestCase):
 
     def test_the_unpacked_program_runs_the_transcript_table(self):
         program = [*PROGRAM[:-1], os.path.join(self.unpacked, "stringvergleich.exe")]
-        for name, stdin_bytes, result, position in CASES:
+        for name, stdin_bytes, result, position in DIALOGUES:
             with self.subTest(name):
                 self.assertEqual(run(stdin_bytes, program=program), (0, transcript(result, position), b""))
 

@@ -5,7 +5,7 @@ bit 1: a mark byte follows, which stands for a console read that delivers
 nothing; bits 2-7: the size of each raw read, 0 for as large as it gets), the
 mark if any, then standard input.
 
-Usage: python3 fuzz/corpus/dialogue_cases.py
+Usage: python3 tests/unit/fuzz/corpus/dialogue_cases.py
 """
 
 import os

@@ -11,37 +11,12 @@ import sys
 import unittest
 
 from program import EMULATED, PROGRAM, UNDER_WINE, bytes_waiting, end, run, seconds, start, wait_until_blocked_reading
-from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
-
-# Standard input, and the verdict and position the run must report.
-CASES = [
-    ("identical words", b"Haus\nHaus\n\n", IDENTICAL, None),
-    ("first word greater", b"Haus\nHand\n\n", FIRST_GREATER, 3),
-    ("second word greater", b"Hand\nHaus\n\n", SECOND_GREATER, 3),
-    ("first characters differ", b"Bahn\nAuto\n\n", FIRST_GREATER, 1),
-    ("small letters above capitals", b"apfel\nBirne\n\n", FIRST_GREATER, 1),
-    ("umlaut below the terminator", b"a\xf6\na\n\n", SECOND_GREATER, 2),
-    ("two words on one line", b"Haus Hand\n\n", FIRST_GREATER, 3),
-    ("text behind the second word", b"Haus\nHand und mehr\n\n", FIRST_GREATER, 3),
-    ("white space and empty lines before words", b"\n \t\n  Haus\n\n\tHand\n\n", FIRST_GREATER, 3),
-    ("CR LF line ends", b"Haus\r\nHand\r\n\r\n", FIRST_GREATER, 3),
-    ("a lone CR inside a word", b"ab\rcd\nabcd\n\n", IDENTICAL, None),
-    ("empty input", b"", IDENTICAL, None),
-    ("Ctrl-Z before the first word", b"\x1aHaus\nHand\n\n", IDENTICAL, None),
-    ("input ends after the first word", b"Haus", FIRST_GREATER, 1),
-    ("input ends after a first word beginning with 0xF6", b"\xf6l\n", SECOND_GREATER, 1),
-    ("Ctrl-Z after the first word", b"Haus\n\x1aHand\n\n", FIRST_GREATER, 1),
-    ("no final Return: input ends", b"Haus\nHand\n", FIRST_GREATER, 3),
-    ("19 bytes are held whole", b"x" * 18 + b"b\n" + b"x" * 18 + b"a\n\n", FIRST_GREATER, 19),
-    ("long words keep their first 19 bytes", b"x" * 25 + b"a\n" + b"x" * 19 + b"b\n\n", IDENTICAL, None),
-    ("a long first word does not spill into the second", b"x" * 40 + b"\ny\n\n", SECOND_GREATER, 1),
-    ("a long closing line", b"Haus\nHand " + b"z" * 100 + b"\n" + b"w" * 100 + b"\n", FIRST_GREATER, 3),
-]
+from transcript import DIALOGUES, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 
 class TranscriptTest(unittest.TestCase):
     def test_table_through_pipes_and_files(self):
-        for name, stdin_bytes, result, position in CASES:
+        for name, stdin_bytes, result, position in DIALOGUES:
             for via_files in (False, True):
                 with self.subTest(name, via_files=via_files):
                     status, stdout, stderr = run(stdin_bytes, via_files=via_files)
