@@ -4,7 +4,10 @@
 // What the dialogue needs from the platform: raw bytes in and out, whether
 // standard output is a console, and clearing the console. One source file per
 // platform implements it, chosen when the program is linked; the text-mode
-// rules on top of these bytes are portable code.
+// rules on top of these bytes are portable code. Byte counts are std::size_t
+// here: each platform converts its own types to it.
+
+#include <cstddef>
 
 // Outcomes of read_input.
 enum class read_outcome {
@@ -15,11 +18,11 @@ enum class read_outcome {
 
 // Reads up to capacity raw bytes of standard input into buffer, waiting until
 // at least one is there.
-read_outcome read_input(char* buffer, int capacity, int* count);
+read_outcome read_input(char* buffer, std::size_t capacity, std::size_t* count);
 
 // Writes all count bytes to standard output, as they are. Failures are not
 // reported: the dialogue goes on regardless.
-void write_output(const char* bytes, int count);
+void write_output(const char* bytes, std::size_t count);
 
 // True when standard output is a console, which gets every text at once.
 bool output_is_console();

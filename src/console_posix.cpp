@@ -8,15 +8,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-read_outcome read_input(char* buffer, int capacity, int* count)
+read_outcome read_input(char* buffer, size_t capacity, size_t* count)
 {
     ssize_t got = 0;
     do {
-        got = read(STDIN_FILENO, buffer, static_cast<size_t>(capacity));
+        got = read(STDIN_FILENO, buffer, capacity);
     } while (got < 0 && errno == EINTR);
 
     if (got > 0) {
-        *count = static_cast<int>(got);
+        *count = static_cast<size_t>(got);
         return read_outcome::got_bytes;
     }
     // On a terminal, Ctrl-D on an empty line reads as nothing, yet the user
@@ -32,15 +32,17 @@ void write_all_to(int file, const char* bytes, size_t count)
 {
     write_all(bytes, count, [file](const char* some, size_t some_count) {
         const ssize_t written = write(file, some, some_count);
-        return write_attempt{written, written < 0 && errno == EINTR};
+        if (written < 0)
+            return write_attempt{0, errno == EINTR};
+        return write_attempt{static_cast<size_t>(written), false};
     });
 }
 
 } // namespace
 
-void write_output(const char* bytes, int count)
+void write_output(const char* bytes, size_t count)
 {
-    write_all_to(STDOUT_FILENO, bytes, static_cast<size_t>(count));
+    write_all_to(STDOUT_FILENO, bytes, count);
 }
 
 bool output_is_console()

@@ -18,13 +18,13 @@ bool is_console(HANDLE handle)
 
 } // namespace
 
-read_outcome read_input(char* buffer, int capacity, int* count)
+read_outcome read_input(char* buffer, size_t capacity, size_t* count)
 {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD got = 0;
     const BOOL read = ReadFile(input, buffer, static_cast<DWORD>(capacity), &got, nullptr);
     if (read && got > 0) {
-        *count = static_cast<int>(got);
+        *count = got;
         return read_outcome::got_bytes;
     }
     // A console read can come back empty, as after Ctrl-C, and the user can
@@ -34,13 +34,13 @@ read_outcome read_input(char* buffer, int capacity, int* count)
     return read_outcome::ended;
 }
 
-void write_output(const char* bytes, int count)
+void write_output(const char* bytes, size_t count)
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    write_all(bytes, static_cast<size_t>(count), [output](const char* some, size_t some_count) {
+    write_all(bytes, count, [output](const char* some, size_t some_count) {
         DWORD written = 0;
         const BOOL wrote = WriteFile(output, some, static_cast<DWORD>(some_count), &written, nullptr);
-        return write_attempt{wrote ? static_cast<long long>(written) : -1, false};
+        return write_attempt{wrote ? written : 0, false};
     });
 }
 

@@ -28,8 +28,8 @@ bool make_unread_byte_available(text_input* input)
     while (input->next == input->end) {
         if (input->ended)
             return false;
-        int count = 0;
-        const read_outcome outcome = read_input(input->chunk, input_chunk_size, &count);
+        size_t count = 0;
+        const read_outcome outcome = read_input(input->chunk, static_cast<size_t>(input_chunk_size), &count);
         if (outcome == read_outcome::got_nothing)
             return false;
         if (outcome == read_outcome::ended) {
@@ -37,10 +37,10 @@ bool make_unread_byte_available(text_input* input)
             return false;
         }
         input->next = 0;
-        input->end = count;
+        input->end = static_cast<int>(count);
         // Neither white space nor a byte a word's run passes over: every scan
         // of the chunk (strspn, strcspn) stops here at the latest.
-        input->chunk[count] = '\0';
+        input->chunk[input->end] = '\0';
     }
     return true;
 }
@@ -81,7 +81,7 @@ size_t text_size(std::string_view text)
 void write_pending(text_output* output)
 {
     if (output->pending_count > 0)
-        write_output(output->pending, output->pending_count);
+        write_output(output->pending, static_cast<size_t>(output->pending_count));
     output->pending_count = 0;
 }
 

@@ -3,10 +3,10 @@
 
 #include <cstddef>
 
-// One raw write as the platform made it: the bytes it took, or less than one
-// when it failed; interrupted when a signal came before it wrote anything.
+// One raw write as the platform made it: the bytes it took, none when it
+// failed; interrupted when a signal came before it wrote anything.
 struct write_attempt {
-    long long written;
+    std::size_t written;
     bool interrupted;
 };
 
@@ -21,9 +21,9 @@ template <typename WriteSome> void write_all(const char* bytes, std::size_t coun
         const write_attempt attempt = write_some(bytes, count);
         if (attempt.interrupted)
             continue;
-        if (attempt.written <= 0 || static_cast<unsigned long long>(attempt.written) > count)
+        if (attempt.written == 0 || attempt.written > count)
             return;
         bytes += attempt.written;
-        count -= static_cast<std::size_t>(attempt.written);
+        count -= attempt.written;
     }
 }

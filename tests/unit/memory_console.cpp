@@ -62,7 +62,7 @@ int memory_writes_before_first_clear()
     return console().writes_before_first_clear;
 }
 
-read_outcome read_input(char* buffer, int capacity, int* count)
+read_outcome read_input(char* buffer, size_t capacity, size_t* count)
 {
     memory_console& state = console();
     ++state.raw_reads_made;
@@ -73,18 +73,18 @@ read_outcome read_input(char* buffer, int capacity, int* count)
         ++state.next_read;
         return read_outcome::got_nothing;
     }
-    const size_t delivered = std::min(entry.size(), static_cast<size_t>(capacity));
+    const size_t delivered = std::min(entry.size(), capacity);
     std::memcpy(buffer, entry.data(), delivered);
     entry.erase(0, delivered);
     if (entry.empty())
         ++state.next_read;
-    *count = static_cast<int>(delivered);
+    *count = delivered;
     return read_outcome::got_bytes;
 }
 
-void write_output(const char* bytes, int count)
+void write_output(const char* bytes, size_t count)
 {
-    console().writes.emplace_back(bytes, static_cast<size_t>(count));
+    console().writes.emplace_back(bytes, count);
 }
 
 bool output_is_console()

@@ -42,16 +42,16 @@ TEST(WriteAll, EveryPlatformWritesTextsOutInFullOrLosesThem)
             const long long script = calls < row.writes.size() ? row.writes[calls] : fails;
             ++calls;
             if (script == interrupted)
-                return write_attempt{-1, true};
+                return write_attempt{0, true};
             if (script == claims_one_more) {
                 delivered.append(bytes, count);
-                return write_attempt{static_cast<long long>(count) + 1, false};
+                return write_attempt{count + 1, false};
             }
             if (script < 0)
-                return write_attempt{-1, false};
+                return write_attempt{0, false};
             const size_t taken = std::min(count, static_cast<size_t>(script));
             delivered.append(bytes, taken);
-            return write_attempt{static_cast<long long>(taken), false};
+            return write_attempt{taken, false};
         });
         EXPECT_EQ(delivered, text.substr(0, row.written));
         EXPECT_EQ(calls, row.calls);
