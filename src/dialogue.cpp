@@ -4,14 +4,16 @@
 #include "compare_words.h"
 #include "console.h"
 #include "screen_texts.h"
+#include "text_input.h"
 #include "text_io.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace {
 
 // A word buffer holds at most 19 bytes and the terminating zero.
-constexpr int word_buffer_size = 20;
+constexpr std::size_t word_buffer_size = 20;
 
 } // namespace
 
@@ -24,7 +26,6 @@ int run_dialogue()
     std::int32_t position = 0;
     text_input input;
     text_output output;
-    open_text_input(&input);
     open_text_output(&output);
 
     clear_console();

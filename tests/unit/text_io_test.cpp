@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "text_input.h"
 #include "text_io.h"
 
 #include "memory_console.h"
@@ -116,8 +117,7 @@ TEST(TextInput, TableOfReads)
     for (const reading_case& row : reading_cases) {
         SCOPED_TRACE(row.why);
         reset_memory_console(row.raw_reads, standard_output::redirected);
-        static text_input input;
-        open_text_input(&input);
+        text_input input;
         for (size_t index = 0; index < row.reads.size(); ++index) {
             const expected_read& expected = row.reads[index];
             SCOPED_TRACE(testing::Message() << "read " << index + 1);
@@ -153,8 +153,7 @@ std::string word_buffer(const std::string& word)
 std::vector<std::string> words_read(const std::string& raw)
 {
     reset_memory_console({raw}, standard_output::redirected);
-    static text_input input;
-    open_text_input(&input);
+    text_input input;
     std::vector<std::string> words;
     for (;;) {
         char word[word_size];
@@ -228,8 +227,7 @@ TEST(TextInput, EveryByteValueAtEveryPlaceOfARun)
 TEST(TextInput, AfterTheEndNoMoreRawReadsAreMade)
 {
     reset_memory_console({"Haus\n"}, standard_output::redirected);
-    static text_input input;
-    open_text_input(&input);
+    text_input input;
     char word[word_size];
     for (int read = 0; read < 4; ++read)
         read_word(&input, word, word_size);
