@@ -5,7 +5,7 @@
 #include "console.h"
 #include "screen_texts.h"
 #include "text_input.h"
-#include "text_io.h"
+#include "text_output.h"
 
 #include <cstddef>
 #include <cstdint>

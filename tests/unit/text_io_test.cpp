@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "text_input.h"
-#include "text_io.h"
+#include "text_output.h"
 
 #include "memory_console.h"
 #include "reference.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,11 +10,11 @@
 // returns; anything else gets the texts gathered in a 512-byte buffer, written
 // out when a text no longer fits and by flush_output, never before a read.
 
-inline constexpr int output_buffer_size = 512;
+inline constexpr std::size_t output_buffer_size = 512;
 
 struct text_output {
     char pending[output_buffer_size];
-    int pending_count = 0;
+    std::size_t pending_count = 0;
     bool to_console = false;
 };
 
