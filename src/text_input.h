@@ -9,9 +9,9 @@
 // ended (a Ctrl-Z, the end of a file, a failed read), every later read returns
 // at once; a console read that delivers nothing ends only the read that meets it.
 
-// One raw read: enough to keep pace with a pipe, and little enough stack to
-// keep the program's memory near that of an empty one.
-inline constexpr std::size_t input_chunk_size = 32 * 1024;
+// One raw read takes as much as a pipe holds, 64 KiB on Linux, so that a full
+// pipe is emptied in one read.
+inline constexpr std::size_t input_chunk_size = std::size_t{64} * 1024;
 
 // The text of the last raw read: the read's bytes become text as it arrives.
 // Ready for the first read as it is declared.

@@ -25,8 +25,8 @@ from program import (ARGUMENTS, EMULATED, PROGRAM, require_posix, require_tools,
 from transcript import CLEAR, FIRST_GREATER, IDENTICAL, transcript
 
 SHORT_WRITES = os.path.abspath(ARGUMENTS[0]) if ARGUMENTS else ""
-# 40,000 blanks take two raw reads of 32 KiB; the end of the file takes a third.
-INPUT = b" " * 40_000 + b"Haus\nHand\n"
+# 80,000 blanks take two raw reads of 64 KiB; the end of the file takes a third.
+INPUT = b" " * 80_000 + b"Haus\nHand\n"
 # More than any run writes, strace's log included; a write loop that spins stops there.
 FILE_SIZE_LIMIT = 16 << 20
 CALL = re.compile(r"^(?:\d+ +)?(\w+)\((\w+|\"[^\"]*\"|AT_FDCWD), (?:\"((?:\\x[0-9a-f]{2})*)\")?.*\) += (-?\d+)")
@@ -133,8 +133,8 @@ class InjectedFaultTest(unittest.TestCase):
         self.assertRun(run, CLEAR + transcript(FIRST_GREATER, 3), reads=3)
         self.assertEqual(len(run.writes_out()), 9, "the clear and eight texts")
         self.assertRun(Run(self, b"Haus"), CLEAR + transcript(FIRST_GREATER, 1), reads=2)
-        # A raw read takes 32 KiB, not a byte more: one byte over takes one more read.
-        for size, reads in ((32 * 1024, 2), (32 * 1024 + 1, 3)):
+        # A raw read takes 64 KiB, not a byte more: one byte over takes one more read.
+        for size, reads in ((64 * 1024, 2), (64 * 1024 + 1, 3)):
             self.assertRun(Run(self, b"Haus Hand\n".rjust(size)), CLEAR + transcript(FIRST_GREATER, 3), reads=reads)
         self.assertRun(Run(self, b""), CLEAR + transcript(IDENTICAL), reads=1)
 
