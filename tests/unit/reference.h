@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,13 +24,6 @@ struct verdict {
 inline bool is_white_space(char byte)
 {
     return byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' || byte == ' ';
-}
-
-// A raw byte that ends a run of a word's bytes: white space (a carriage
-// return too, which text mode then drops), a zero byte or a Ctrl-Z.
-inline bool stops_word(char byte)
-{
-    return byte == '\0' || byte == '\x1A' || is_white_space(byte);
 }
 
 // What a zero-terminated string holding bytes shows: the part before a zero byte.
@@ -64,11 +58,12 @@ inline std::vector<std::string> as_text(const std::vector<std::string>& raw_piec
     return pieces;
 }
 
-// The two words the dialogue reads from text, each as the zero-terminated
-// string a word buffer then holds. Between two pieces of text a console
-// delivered nothing: that ends the read that meets it, so a word stops there,
-// and a word read that has found no word byte yet stores nothing.
-inline std::pair<std::string, std::string> read_two_words(const std::vector<std::string>& pieces)
+// What count word reads one after another store, reading text: each the
+// first 19 bytes of its word, before the terminator, or std::nullopt for one
+// that stores nothing. Between two pieces of text a console delivered
+// nothing: that ends the read that meets it, so a word stops there, and a
+// word read that has found no word byte yet stores nothing.
+inline std::vector<std::optional<std::string>> read_words(const std::vector<std::string>& pieces, size_t count)
 {
     size_t piece = 0;
     size_t at = 0;
@@ -80,13 +75,15 @@ inline std::pair<std::string, std::string> read_two_words(const std::vector<std:
             at = 0;
         }
     };
-    auto read_word = [&]() {
+    std::vector<std::optional<std::string>> words;
+    while (words.size() < count) {
         const std::string& text = pieces[piece];
         while (at < text.size() && is_white_space(text[at]))
             ++at;
         if (at == text.size()) {
             meet_the_end_of_the_piece();
-            return std::string();
+            words.emplace_back();
+            continue;
         }
         std::string word(1, text[at++]);
         while (at < text.size() && text[at] != '\0' && !is_white_space(text[at]))
@@ -94,11 +91,18 @@ inline std::pair<std::string, std::string> read_two_words(const std::vector<std:
         if (at == text.size())
             meet_the_end_of_the_piece();
         word.resize(std::min<size_t>(word.size(), 19));
-        return before_zero(word);
-    };
-    std::string first = read_word();
-    std::string second = read_word();
-    return {first, second};
+        words.emplace_back(word);
+    }
+    return words;
+}
+
+// The two words the dialogue reads from text, each as the zero-terminated
+// string a word buffer then holds: a buffer that a read stores nothing in
+// keeps the empty word.
+inline std::pair<std::string, std::string> read_two_words(const std::vector<std::string>& pieces)
+{
+    const std::vector<std::optional<std::string>> words = read_words(pieces, 2);
+    return {before_zero(words[0].value_or("")), before_zero(words[1].value_or(""))};
 }
 
 inline verdict compare(const std::string& first, const std::string& second)

@@ -148,11 +148,11 @@ std::string word_buffer(const std::string& word)
     return word + '\0' + std::string(word_size - word.size() - 1, untouched);
 }
 
-// The words read from raw, one read_word after another until one stores
+// The words read from raw_reads, one read_word after another until one stores
 // nothing, each as its buffer holds it.
-std::vector<std::string> words_read(const std::string& raw)
+std::vector<std::string> words_read(const std::vector<std::string>& raw_reads)
 {
-    reset_memory_console({raw}, standard_output::redirected);
+    reset_memory_console(raw_reads, standard_output::redirected);
     text_input input;
     std::vector<std::string> words;
     for (;;) {
@@ -166,59 +166,39 @@ std::vector<std::string> words_read(const std::string& raw)
     }
 }
 
-// The C library scans runs of white space and of word bytes many bytes a
-// step, from wherever a run starts: every byte value at every place of a run,
-// up to past twice the 64 bytes of the widest vector registers, and from
-// every start within 16 bytes, ends the run as the model's classes say.
-TEST(TextInput, EveryByteValueAtEveryPlaceOfARun)
+// Each byte value where a raw read begins and where it ends, next to the zero
+// stored behind its text, and at the end of a read that fills the chunk; after
+// white space and inside a word. The words read are those of the model.
+TEST(TextInput, EveryByteValueAtEitherEndOfARawRead)
 {
-    constexpr size_t places = 2 * 64 + 8;
-    const std::string blanks = " \t\n \v\f \r";
-    const std::string filler(places, 'a');
     for (int value = 0; value < 256; ++value) {
-        const char byte = static_cast<char>(value);
-        const bool white = reference::is_white_space(byte);
-        const bool ends_the_input = byte == '\x1A';
-        // A carriage return is no byte of the text at all.
-        const bool ends_a_word = reference::stops_word(byte) && byte != '\r';
-        for (size_t start = 0; start < 16; ++start) {
-            // A first word puts the run's start at every place of 16 bytes.
-            const std::string first(start + 1, 'o');
-            for (size_t place = 0; place < places; ++place) {
-                SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place << " from " << start);
-                // Inside white space: where it stops is where the next word begins.
-                std::string spaced = first + '\n';
-                for (size_t at = 0; at < place; ++at)
-                    spaced.push_back(blanks[at % blanks.size()]);
-                spaced.push_back(byte);
-                spaced.append("   end ");
-                std::vector<std::string> words = {word_buffer(first)};
-                if (!white && !ends_the_input)
-                    words.push_back(word_buffer(std::string(1, byte)));
-                if (!ends_the_input)
-                    words.push_back(word_buffer("end"));
-                ASSERT_EQ(words_read(spaced), words);
-
-                // Inside a word: where it stops is where the rest is read from.
-                std::string word(1, 'w');
-                word.append(place, 'a');
-                const std::string raw = first + ' ' + word + byte + filler + " next";
-                if (!ends_a_word) {
-                    if (byte != '\r')
-                        word.push_back(byte);
-                    word.append(filler);
+        const std::string byte(1, static_cast<char>(value));
+        for (const char neighbour : {' ', 'a'}) {
+            const std::string before = std::string("o \n") + neighbour;
+            const std::string after = neighbour + std::string(" end\n");
+            const std::string filled = "o " + std::string(input_chunk_size - 3, neighbour);
+            const struct {
+                const char* where;
+                std::vector<std::string> raw_reads;
+            } splits[] = {
+                {"first in a raw read", {before, byte + after}},
+                {"last in a raw read", {before + byte, after}},
+                {"alone in a raw read", {before, byte, after}},
+                {"last in a raw read that fills the chunk", {filled + byte, after}},
+            };
+            for (const auto& [where, raw_reads] : splits) {
+                SCOPED_TRACE(testing::Message() << "byte " << value << " after '" << neighbour << "', " << where);
+                std::string raw;
+                for (const std::string& read : raw_reads)
+                    raw += read;
+                std::vector<std::string> expected;
+                constexpr size_t more_reads_than_words = 8;
+                for (const auto& word : reference::read_words({reference::as_text(raw)}, more_reads_than_words)) {
+                    if (!word)
+                        break;
+                    expected.push_back(word_buffer(*word));
                 }
-                word.resize(std::min<size_t>(word.size(), word_size - 1));
-                words = {word_buffer(first), word_buffer(word)};
-                if (ends_a_word && !ends_the_input) {
-                    // A zero byte stays unread, and so begins the next word.
-                    std::string rest = std::string(byte == '\0' ? 1 : 0, '\0') + filler;
-                    rest.resize(word_size - 1);
-                    words.push_back(word_buffer(rest));
-                }
-                if (!ends_the_input)
-                    words.push_back(word_buffer("next"));
-                ASSERT_EQ(words_read(raw), words);
+                ASSERT_EQ(words_read(raw_reads), expected);
             }
         }
     }
