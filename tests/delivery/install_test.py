@@ -54,7 +54,7 @@ class InstallTest(unittest.TestCase):
         self.check_tree(stage, PLAIN_ONLY, DEBIAN_ONLY)
         # The README's command, with this build's manifest for build/program's.
         manifest = "build/program/install_manifest.txt"
-        remove = readme.inline_command(r"xargs .* < " + re.escape(manifest))
+        remove = readme.command(r"xargs .* < " + re.escape(manifest))
         remove = remove.replace(manifest, shlex.quote(os.path.join(BUILD, "install_manifest.txt")))
         done = subprocess.run(["sh", "-c", remove], capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)

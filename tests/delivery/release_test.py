@@ -274,7 +274,7 @@ class ReleaseTest(unittest.TestCase):
         # Started as the README says, from the folder it was unpacked in.
         folder = temporary_folder(self)
         subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(STATIC_TARBALL)], check=True)
-        start = readme.inline_command(r"stringvergleich-\S+/bin/stringvergleich")
+        start = readme.command(r"stringvergleich-\S+/bin/stringvergleich")
         done = run_command(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True,
                            timeout=seconds(60))
         self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
@@ -304,7 +304,8 @@ class ReleaseTest(unittest.TestCase):
         for (machine, name), archive, existing in itertools.product(
                 STATIC_TARBALLS.items(), ("released", "owned by uid 1002"), ((), ("bin", "share"))):
             with self.subTest(machine=machine, archive=archive, existing=existing):
-                command = readme.inline_command(r"tar -C /usr/local .* " + re.escape(name))
+                in_readme = readme.release_file(name)
+                command = readme.command(r"tar -C /usr/local .* " + re.escape(in_readme))
                 released = self.artifact(name)
                 prefix = os.path.join(temporary_folder(self), "prefix")
                 os.mkdir(prefix)
@@ -315,7 +316,7 @@ class ReleaseTest(unittest.TestCase):
                 before = {folder: os.stat(os.path.join(prefix, folder)) for folder in existing}
                 tarball = released if archive == "released" else reowned(released, temporary_folder(self), 1002)
                 done = subprocess.run(["sh", "-c", command.replace("/usr/local", shlex.quote(prefix))
-                                       .replace(name, shlex.quote(tarball))],
+                                       .replace(in_readme, shlex.quote(tarball))],
                                       cwd=self.dist, capture_output=True, text=True)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])

@@ -4,30 +4,57 @@
 import os
 import re
 
-from release_layout import SOURCE
+from release_layout import SOURCE, VERSION
 
 with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as _file:
     TEXT = _file.read()
 
+_FENCED = re.compile(r"^```\n(.*?)^```", re.MULTILINE | re.DOTALL)
 
-def block_after(heading):
-    """The command lines of the first fenced block under a heading, without their comments."""
-    section = TEXT[TEXT.index(heading):]
-    block = re.search(r"^```\n(.*?)^```", section, re.MULTILINE | re.DOTALL).group(1)
+
+def _commands(block):
+    """A fenced block's command lines, without their comments."""
     return [line.split("#")[0].strip() for line in block.splitlines() if line.strip()]
 
 
-def inline_command(pattern):
-    """The one inline code span that matches the pattern, its words joined
-    across the README's line breaks."""
-    prose = re.sub(r"^```.*?^```", "", TEXT, flags=re.MULTILINE | re.DOTALL)
-    spans = [" ".join(span.split()) for span in re.findall(r"`([^`]+)`", prose)]
-    [span] = sorted({span for span in spans if re.fullmatch(pattern, span)})
-    return span
+def block_after(text):
+    """The command lines of the first fenced block after the text (a heading, say)."""
+    return _commands(_FENCED.search(TEXT, TEXT.index(text)).group(1))
 
+
+def blocks_after(text):
+    """The command lines of the first fenced block after each place the text stands."""
+    return [_commands(_FENCED.search(TEXT, match.start()).group(1)) for match in re.finditer(re.escape(text), TEXT)]
+
+
+def command(pattern):
+    """The one command that matches the pattern, in an inline code span (its
+    words joined across the README's line breaks) or on a line of a fenced block."""
+    prose = _FENCED.sub("", TEXT)
+    spans = [" ".join(span.split()) for span in re.findall(r"`([^`]+)`", prose)]
+    lines = [line for block in _FENCED.findall(TEXT) for line in _commands(block)]
+    [found] = sorted({text for text in spans + lines if re.fullmatch(pattern, text)})
+    return found
+
+
+def release_file(name):
+    """A release file as the README's commands name it: the version a glob,
+    so that the README names none and the commands fit every release."""
+    return name.replace(VERSION, "*")
+
+
+# The sample screen at the top, line for line as it stands.
+SAMPLE_SCREEN = _FENCED.search(TEXT).group(1).split("\n")[:-1]
 
 QUICK_START = block_after("## Quick start")
 START, TEST = QUICK_START
+
+# The tarballs' removal: the same lines for each, under /usr/local.
+TARBALL_REMOVALS = blocks_after("To remove it again, as root:")
+
+# The packages that building from source and its tests need: the one apt line.
+[APT_LINE] = [line for line in block_after("## Building from source") if line.startswith("apt-get install")]
+APT_PACKAGES = [word for word in APT_LINE.split()[2:] if not word.startswith("-")]
 
 # The section that says how to see and type the umlauts as meant: its first
 # block is the command under luit, in a terminal; the script's block follows.
