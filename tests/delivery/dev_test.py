@@ -5,7 +5,7 @@ would run it), and a release outside a git clone. Its package check finds
 every package missing here, and apt-get only notes that it was called, so that
 nothing is installed whatever the test gets wrong.
 
-Usage: dev_test.py SOURCE_FOLDER -- PROGRAM
+Usage: dev_test.py -- PROGRAM
 """
 
 import os
@@ -15,10 +15,9 @@ import subprocess
 import sys
 import unittest
 
-from program import ARGUMENTS, temporary_folder
+from program import temporary_folder
+from release_layout import MAINTAINER, SOURCE
 
-SOURCE = os.path.abspath(ARGUMENTS[0])
-MAINTAINER = "stringvergleich CI <ci@stringvergleich.invalid>"
 # What dev runs before it would install anything; git is not among them.
 TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]
 

@@ -11,13 +11,14 @@ Needs root, debootstrap and the archive; without them it says why and is
 skipped. The pristine system is kept in a cache folder, so that later runs
 skip its download; so are the packages that the copies download.
 
-Usage: fresh_machine_test.py SOURCE_FOLDER -- PROGRAM
+Usage: fresh_machine_test.py -- PROGRAM
 """
 
 import glob
 import hashlib
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -27,10 +28,10 @@ import urllib.request
 
 import janitor
 import readme
-from program import ARGUMENTS, run_command, seconds, skip, temporary_folder
+from program import run_command, seconds, skip, temporary_folder
+from release_layout import MAINTAINER, SOURCE
 from transcript import FIRST_GREATER, transcript
 
-SOURCE = os.path.abspath(ARGUMENTS[0])
 SUITE = "bookworm"
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "stringvergleich")
@@ -155,7 +156,7 @@ class FreshMachineTest(unittest.TestCase):
         packages = set(self.in_machine(root, installed).stdout.split())
         for command in (f"cd /home/user/stringvergleich && {readme.START}",
                         "dpkg --purge git && cd /home/user/stringvergleich && "
-                        "STRINGVERGLEICH_MAINTAINER='CI <ci@stringvergleich.invalid>' ./dev release"):
+                        f"STRINGVERGLEICH_MAINTAINER={shlex.quote(MAINTAINER)} ./dev release"):
             with self.subTest(command):
                 done = self.in_machine(root, command)
                 self.assertEqual(done.returncode, 1, done.stderr)

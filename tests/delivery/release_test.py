@@ -7,7 +7,7 @@ each static tarball's program runs on its own (the aarch64 one under
 qemu-user) and, put in place as the README says, leaves the folders that are
 there as they were.
 
-Usage: release_test.py SOURCE_FOLDER -- PROGRAM
+Usage: release_test.py -- PROGRAM
 """
 
 import glob
@@ -29,13 +29,11 @@ import unittest
 import zipfile
 
 import readme
-from program import ARGUMENTS, lintian_complaints, run, run_command, seconds, temporary_folder
-from release_layout import (CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, PLAIN_ONLY, RELEASE, STATIC_TARBALL,
-                            STATIC_TARBALLS)
+from program import lintian_complaints, run, run_command, seconds, temporary_folder
+from release_layout import (CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, MAINTAINER, PLAIN_ONLY, RELEASE, SOURCE,
+                            STATIC_TARBALL, STATIC_TARBALLS)
 from transcript import FIRST_GREATER, transcript
 
-SOURCE = os.path.abspath(ARGUMENTS[0])
-MAINTAINER = "stringvergleich CI <ci@stringvergleich.invalid>"
 # Each build differs from the others in all of these, and in its folder and
 # time; the last is built by an unprivileged user that exists on every system.
 SETTINGS = [

@@ -1,13 +1,17 @@
 # SPDX-License-Identifier: MIT
-"""What a release is made of, as the tests know it: the version, the names of
-the release's files, and the files a package or an install holds. The build
-states them (CMakeLists.txt and cmake/package_*.cmake); the tests check the
-built files against this one copy."""
+"""What a release is made of, as the tests know it: the sources it is made
+from, the version, the names of the release's files, and the files a package
+or an install holds. The build states them (CMakeLists.txt and
+cmake/package_*.cmake); the tests check the built files against this one
+copy."""
 
 import os
 import re
 
+# The sources these tests belong to: a git clone, or an unpacked source tarball.
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The maker that the tests' releases name.
+MAINTAINER = "stringvergleich CI <ci@stringvergleich.invalid>"
 
 
 def _version():
