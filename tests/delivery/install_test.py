@@ -16,7 +16,7 @@ import unittest
 
 import readme
 from program import ARGUMENTS, EMULATED, PROGRAM, lintian_complaints, run, temporary_folder
-from release_layout import DEBIAN_ONLY, INSTALLED, PLAIN_ONLY
+from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from transcript import FIRST_GREATER, transcript
 
 BUILD = os.path.abspath(ARGUMENTS[0])
@@ -34,11 +34,8 @@ WITHOUT_PACKAGE_TOOLS = f"the Debian package needs {', '.join(MISSING_PACKAGE_TO
 
 
 class InstallTest(unittest.TestCase):
-    def check_tree(self, prefix, present, absent):
-        for path in INSTALLED + present:
-            self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
-        for path in absent:
-            self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
+    def check_tree(self, prefix, files):
+        self.assertEqual(files_under(prefix), files)
         installed = [*PROGRAM[:-1], os.path.join(prefix, "bin", "stringvergleich")]
         self.assertEqual(run(b"Haus\nHand\n\n", program=installed), (0, transcript(FIRST_GREATER, 3), b""))
 
@@ -51,15 +48,14 @@ class InstallTest(unittest.TestCase):
         with open(bystander, "w") as file:
             file.write("not installed\n")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
-        self.check_tree(stage, PLAIN_ONLY, DEBIAN_ONLY)
+        self.check_tree(stage, PLAIN_FILES)
         # The README's command, with this build's manifest for build/program's.
         manifest = "build/program/install_manifest.txt"
         remove = readme.command(r"xargs .* < " + re.escape(manifest))
         remove = remove.replace(manifest, shlex.quote(os.path.join(BUILD, "install_manifest.txt")))
         done = subprocess.run(["sh", "-c", remove], capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
-        left = [os.path.join(folder, name) for folder, _, names in os.walk(stage) for name in names]
-        self.assertEqual(left, [])
+        self.assertEqual(files_under(stage), [])
         self.assertTrue(os.path.isfile(bystander))
         # The folders stay, as the README says.
         self.assertTrue(os.path.isdir(os.path.join(stage, "bin")))
@@ -80,7 +76,7 @@ class InstallTest(unittest.TestCase):
         self.assertRegex(fields, r"Depends: .*libc6")
         root = os.path.join(folder, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
-        self.check_tree(os.path.join(root, "usr"), DEBIAN_ONLY, PLAIN_ONLY)
+        self.check_tree(os.path.join(root, "usr"), DEBIAN_FILES)
         complaints, said = lintian_complaints(package, temporary_folder(self))
         self.assertEqual(complaints, [], said)
 

@@ -30,8 +30,8 @@ import zipfile
 
 import readme
 from program import lintian_complaints, run, run_command, seconds, temporary_folder
-from release_layout import (CHECKSUMS, DEBIAN_ONLY, DEBIAN_PACKAGE, INSTALLED, MAINTAINER, PLAIN_ONLY, RELEASE, SOURCE,
-                            STATIC_TARBALL, STATIC_TARBALLS)
+from release_layout import (CHECKSUMS, DEBIAN_PACKAGE, MAINTAINER, PLAIN_FILES, RELEASE, SOURCE, STATIC_TARBALL,
+                            STATIC_TARBALLS, files_under)
 from transcript import FIRST_GREATER, transcript
 
 # Each build differs from the others in all of these, and in its folder and
@@ -252,10 +252,7 @@ class ReleaseTest(unittest.TestCase):
                 [top] = os.listdir(folder)
                 self.assertEqual(top + ".tar.gz", tarball)
                 prefix = os.path.join(folder, top)
-                for path in INSTALLED + PLAIN_ONLY:
-                    self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
-                for path in DEBIAN_ONLY:
-                    self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
+                self.assertEqual(files_under(prefix), PLAIN_FILES)
                 program = os.path.join(prefix, "bin", "stringvergleich")
                 headers = subprocess.run(["readelf", "-W", "-h", "-l", "-d", program], check=True,
                                          capture_output=True, text=True).stdout
@@ -318,13 +315,12 @@ class ReleaseTest(unittest.TestCase):
                                       cwd=self.dist, capture_output=True, text=True)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])
-                for path in INSTALLED + PLAIN_ONLY:
-                    self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+                self.assertEqual(files_under(prefix), PLAIN_FILES)
                 for folder, was in before.items():
                     now = os.stat(os.path.join(prefix, folder))
                     self.assertEqual((now.st_uid, now.st_gid, oct(now.st_mode)),
                                      (was.st_uid, was.st_gid, oct(was.st_mode)), folder)
-                for path in ["share/doc", *INSTALLED]:
+                for path in ["share/doc", *PLAIN_FILES]:
                     self.assertEqual(os.stat(os.path.join(prefix, path)).st_uid, os.geteuid(), path)
 
 

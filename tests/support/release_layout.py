@@ -42,6 +42,18 @@ PLAIN_ONLY = ["share/doc/stringvergleich/LICENSE"]
 # Debian's own files, in the Debian package alone.
 DEBIAN_ONLY = ["share/doc/stringvergleich/changelog.Debian.gz", "share/doc/stringvergleich/copyright",
                "share/lintian/overrides/stringvergleich"]
+# Every file under the prefix: of a plain install or a static tarball, and of
+# the Debian package under /usr.
+PLAIN_FILES = sorted(INSTALLED + PLAIN_ONLY)
+DEBIAN_FILES = sorted(INSTALLED + DEBIAN_ONLY)
+
+
+def files_under(prefix):
+    """The files under a prefix, as paths relative to it, for a comparison with
+    PLAIN_FILES or DEBIAN_FILES."""
+    return sorted(os.path.relpath(os.path.join(folder, name), prefix)
+                  for folder, _, names in os.walk(prefix) for name in names)
+
 
 # The Windows ZIP: one folder with the program and two documents.
 WINDOWS_FOLDER = f"stringvergleich-{VERSION}-windows-x86_64/"
