@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
 """./dev's command line, and what it refuses before it installs anything: in
 a checkout that another user owns (as `su -c ./dev start` in a user's clone
-would run it), and a release outside a git clone. Its package check finds
-every package missing here, and apt-get only notes that it was called, so that
-nothing is installed whatever the test gets wrong.
+would run it), and a release outside a git clone, as in an unpacked source
+tarball. Its package check finds every package missing here, and apt-get only
+notes that it was called, so that nothing is installed whatever the test gets
+wrong. The checkouts are copies of the sources without their git folder, as
+a source tarball holds them, and git is a stand-in that takes any folder for
+a clone: dev must tell a clone without it.
 
 Usage: dev_test.py -- PROGRAM
 """
@@ -25,23 +28,35 @@ TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]
 class DevTest(unittest.TestCase):
     def tools(self, with_git=True):
         """A PATH of the tools dev needs, with a dpkg-query that knows no package
-        and an apt-get that leaves a note; with git or without."""
+        and an apt-get that leaves a note; with a git that answers yes to
+        everything, or without git."""
         folder = temporary_folder(self)
         os.chmod(folder, 0o755)
-        for tool in TOOLS + (["git"] if with_git else []):
+        for tool in TOOLS:
             os.symlink(shutil.which(tool), os.path.join(folder, tool))
         self.note = os.path.join(folder, "apt-get was called")
-        for name, body in (("dpkg-query", "exit 1"), ("apt-get", f": > '{self.note}'; exit 1")):
+        stand_ins = [("dpkg-query", "exit 1"), ("apt-get", f": > '{self.note}'; exit 1")]
+        for name, body in stand_ins + ([("git", "exit 0")] if with_git else []):
             with open(os.path.join(folder, name), "w") as file:
                 file.write(f"#!/bin/sh\n{body}\n")
             os.chmod(os.path.join(folder, name), 0o755)
         return folder
 
-    def clone(self):
+    def unpacked_tarball(self):
+        """A copy of the sources as their source tarball holds them: without
+        the git folder and without what was built."""
         folder = temporary_folder(self)
         os.chmod(folder, 0o755)
         checkout = os.path.join(folder, "stringvergleich")
-        subprocess.run(["git", "clone", "--quiet", SOURCE, checkout], check=True)
+        shutil.copytree(SOURCE, checkout, symlinks=True,
+                        ignore=lambda at, names: {".git", "build"} & set(names) if at == SOURCE else ())
+        return checkout
+
+    def clone(self):
+        """A git clone of stringvergleich, as far as ./dev can tell before it
+        runs git."""
+        checkout = self.unpacked_tarball()
+        os.mkdir(os.path.join(checkout, ".git"))
         return checkout
 
     def dev(self, checkout, *arguments, path, maintainer=True):
@@ -78,23 +93,21 @@ class DevTest(unittest.TestCase):
         self.assertIn("Set STRINGVERGLEICH_MAINTAINER", done.stderr)
         self.assertNothingInstalled(done, checkout)
 
-    def test_a_release_outside_a_git_clone_is_refused(self):
-        # An unpacked source tarball.
-        checkout = os.path.join(temporary_folder(self), "stringvergleich")
-        os.mkdir(checkout)
-        archive = subprocess.Popen(["git", "-C", SOURCE, "archive", "HEAD"], stdout=subprocess.PIPE)
-        subprocess.run(["tar", "-C", checkout, "-xf", "-"], stdin=archive.stdout, check=True)
-        archive.stdout.close()
-        self.assertEqual(archive.wait(), 0)
-        done = self.dev(checkout, "release", path=self.tools())
-        self.assertEqual(done.returncode, 1, done.stderr)
-        self.assertIn("A release is made from a git clone", done.stderr)
-        self.assertNothingInstalled(done, checkout)
+    def test_a_release_outside_a_git_clone_is_refused_first(self):
+        # Before it asks for the maker, which would be asked in vain.
+        for with_git, maintainer in ((True, True), (False, True), (True, False)):
+            with self.subTest(with_git=with_git, maintainer=maintainer):
+                checkout = self.unpacked_tarball()
+                done = self.dev(checkout, "release", path=self.tools(with_git), maintainer=maintainer)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertIn("A release is made from a git clone", done.stderr)
+                self.assertNothingInstalled(done, checkout)
 
     @unittest.skipUnless(os.geteuid() == 0, "a checkout of another user's needs root to make")
     def test_root_in_a_users_checkout_refuses_before_installing(self):
-        # Git may be missing yet: the check does without it.
-        checkout = self.clone()
+        # Git may be missing yet: the check does without it, and comes before
+        # the check for a git clone.
+        checkout = self.unpacked_tarball()
         subprocess.run(["chown", "-R", "nobody:", checkout], check=True)
         path = self.tools(with_git=False)
         for command in ("start", "test", "release"):
