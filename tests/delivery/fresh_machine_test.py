@@ -29,7 +29,7 @@ import urllib.request
 import janitor
 import readme
 from program import run_command, seconds, skip, temporary_folder
-from release_layout import MAINTAINER, SOURCE
+from release_layout import MAINTAINER, SOURCE, why_no_git_clone
 from transcript import FIRST_GREATER, transcript
 
 SUITE = "bookworm"
@@ -57,6 +57,11 @@ def archive_address():
 
 
 def why_it_cannot_run(address):
+    # The machine gets the checkout's files as git lists them.
+    if why_no_git_clone():
+        return why_no_git_clone()
+    if shutil.which("git") is None:
+        return "git is not installed"
     if os.geteuid() != 0:
         return "debootstrap and chroot need root"
     if shutil.which("debootstrap") is None:

@@ -5,7 +5,8 @@ and the user who builds; every archive's entries are root's, with fixed modes;
 the Debian package passes lintian and installs, runs and purges cleanly;
 each static tarball's program runs on its own (the aarch64 one under
 qemu-user) and, put in place as the README says, leaves the folders that are
-there as they were.
+there as they were; the source tarball, unpacked, builds and passes its tests
+as a plain user, with git on PATH and without.
 
 Usage: release_test.py -- PROGRAM
 """
@@ -29,9 +30,9 @@ import unittest
 import zipfile
 
 import readme
-from program import lintian_complaints, run, run_command, seconds, temporary_folder
-from release_layout import (CHECKSUMS, DEBIAN_PACKAGE, MAINTAINER, PLAIN_FILES, RELEASE, SOURCE, STATIC_TARBALL,
-                            STATIC_TARBALLS, files_under)
+from program import lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder
+from release_layout import (CHECKSUMS, DEBIAN_PACKAGE, MAINTAINER, PLAIN_FILES, RELEASE, SOURCE, SOURCE_TARBALL,
+                            STATIC_TARBALL, STATIC_TARBALLS, files_under, why_no_git_clone)
 from transcript import FIRST_GREATER, transcript
 
 # Each build differs from the others in all of these, and in its folder and
@@ -44,6 +45,33 @@ SETTINGS = [
 # Each static program's machine as readelf names it, and what runs it here.
 MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch64", ["qemu-aarch64"])}
 ANOTHER_USER_NEEDS_ROOT = "building as another user needs root: this release is not made"
+# What a packager runs in the unpacked source tarball: the quick loop, and the
+# builders' preset, whose warnings are no errors.
+SOURCE_TARBALL_PRESETS = ("release", "default")
+
+
+def as_user(user, folder, owned):
+    """The command that runs what follows it as the user, and the variables
+    that give the user a home in folder; owned becomes the user's."""
+    account = pwd.getpwnam(user)
+    home = os.path.join(folder, "home")
+    os.mkdir(home)
+    os.chmod(folder, 0o755)
+    subprocess.run(["chown", "-R", f"{account.pw_uid}:{account.pw_gid}", *owned, home], check=True)
+    return (["setpriv", f"--reuid={account.pw_uid}", f"--regid={account.pw_gid}", "--clear-groups"],
+            {"HOME": home, "TMPDIR": home})
+
+
+def path_without(tool, test):
+    """A PATH with every program of this one but the tool."""
+    folder = temporary_folder(test)
+    os.chmod(folder, 0o755)
+    for place in os.environ["PATH"].split(os.pathsep):
+        for name in os.listdir(place) if os.path.isdir(place) else ():
+            link = os.path.join(folder, name)
+            if name != tool and not os.path.lexists(link):
+                os.symlink(os.path.join(place, name), link)
+    return folder
 
 
 def release(test_class, settings):
@@ -62,13 +90,9 @@ def release(test_class, settings):
     if user:
         # Git refuses a checkout that another user owns: the clone is the
         # user's, in a folder the user can enter, with a home of its own.
-        account = pwd.getpwnam(user)
-        home = os.path.join(folder, "home")
-        os.mkdir(home)
-        os.chmod(folder, 0o755)
-        subprocess.run(["chown", "-R", f"{account.pw_uid}:{account.pw_gid}", clone, home], check=True)
-        env.update(HOME=home, TMPDIR=home)
-        command = ["setpriv", f"--reuid={account.pw_uid}", f"--regid={account.pw_gid}", "--clear-groups", *command]
+        setpriv, user_env = as_user(user, folder, [clone])
+        env.update(user_env)
+        command = [*setpriv, *command]
     done = subprocess.run(command, cwd=clone, env=env, capture_output=True, text=True,
                           preexec_fn=lambda: os.umask(settings["umask"]), timeout=seconds(900))
     if done.returncode != 0:
@@ -323,6 +347,29 @@ class ReleaseTest(unittest.TestCase):
                 for path in ["share/doc", *PLAIN_FILES]:
                     self.assertEqual(os.stat(os.path.join(prefix, path)).st_uid, os.geteuid(), path)
 
+    def test_the_source_tarball_builds_and_passes_its_tests(self):
+        # As a distribution builds it: unpacked, by a plain user, in a bare
+        # environment; the tests that need a git clone or root skip.
+        for with_git in (True, False):
+            with self.subTest(with_git=with_git):
+                folder = temporary_folder(self)
+                subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(SOURCE_TARBALL)], check=True)
+                [top] = os.listdir(folder)
+                self.assertEqual(top + ".tar.gz", SOURCE_TARBALL)
+                sources = os.path.join(folder, top)
+                setpriv, env = [], {"HOME": folder, "TMPDIR": folder}
+                if os.geteuid() == 0:
+                    setpriv, env = as_user("nobody", folder, [sources])
+                env["PATH"] = os.environ["PATH"] if with_git else path_without("git", self)
+                for preset in SOURCE_TARBALL_PRESETS:
+                    done = run_command([*setpriv, "cmake", "--workflow", "--preset", preset], cwd=sources, env=env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(900))
+                    self.assertEqual(done.returncode, 0, f"{preset}:\n" + done.stdout.decode(errors="replace")[-5000:])
+
 
 if __name__ == "__main__":
+    # Releases are made from clones of the sources.
+    if why_no_git_clone():
+        skip(why_no_git_clone())
+    require_tools("git")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -14,6 +14,13 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 MAINTAINER = "stringvergleich CI <ci@stringvergleich.invalid>"
 
 
+def why_no_git_clone():
+    """Why the sources are no git clone, or None when they are one."""
+    if not os.path.exists(os.path.join(SOURCE, ".git")):
+        return "the sources are no git clone (an unpacked source tarball?)"
+    return None
+
+
 def _version():
     with open(os.path.join(SOURCE, "CMakeLists.txt")) as file:
         return re.search(r"^project\(stringvergleich VERSION ([0-9.]+)", file.read(), re.MULTILINE).group(1)
