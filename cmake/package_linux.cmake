@@ -9,11 +9,12 @@ set(STRINGVERGLEICH_MAINTAINER "stringvergleich local build <nobody@stringvergle
 set(debian_revision 1)
 
 # The upstream changelog, and the Debian one that a package built from an
-# upstream release has beside it, dated like the man pages.
+# upstream release has beside it, dated like the man pages: by the day, so
+# that configuring again the same day leaves it as it was.
 set(changelog ${PROJECT_BINARY_DIR}/doc/changelog)
 set(debian_changelog ${PROJECT_BINARY_DIR}/doc/changelog.Debian)
 configure_file(CHANGELOG.md ${changelog} COPYONLY)
-string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
 file(CONFIGURE OUTPUT ${debian_changelog} CONTENT
 "stringvergleich (${PROJECT_VERSION}-${debian_revision}) unstable; urgency=medium
 
