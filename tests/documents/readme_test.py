@@ -39,6 +39,14 @@ def read(*path):
         return file.read()
 
 
+def source_files(name_ending):
+    """The project's files whose names end so, not those of the builds in
+    build/, where a Wine prefix links back to the root folder."""
+    for top, folders, files in os.walk(SOURCE):
+        folders[:] = [folder for folder in folders if os.path.join(top, folder) != os.path.join(SOURCE, "build")]
+        yield from (os.path.join(top, name) for name in files if name.endswith(name_ending))
+
+
 def project_only_tests():
     """The test scripts that only the project preset runs: ./dev test
     installs what they need."""
@@ -54,8 +62,7 @@ def looked_for():
     presets = {preset["name"]: preset for preset in json.loads(read("CMakePresets.json"))["configurePresets"]}
     found = {"cmake": "CMakePresets.json", presets["base"]["generator"]: "CMakePresets.json",
              presets["release"]["cacheVariables"]["CMAKE_CXX_COMPILER"]: "CMakePresets.json"}
-    for path in glob.glob(os.path.join(SOURCE, "**", "CMakeLists.txt"), recursive=True) \
-            + glob.glob(os.path.join(SOURCE, "cmake", "*.cmake")):
+    for path in [*source_files("CMakeLists.txt"), *glob.glob(os.path.join(SOURCE, "cmake", "*.cmake"))]:
         with open(path) as file:
             text = file.read()
         for name in re.findall(r"find_package\((\w+)", text):
@@ -65,7 +72,7 @@ def looked_for():
             for name in re.findall(r'"([\w.+-]+);', pairs):
                 found[name] = os.path.relpath(path, SOURCE)
     skipped = project_only_tests()
-    for path in glob.glob(os.path.join(SOURCE, "tests", "**", "*.py"), recursive=True):
+    for path in source_files(".py"):
         if os.path.basename(path) in skipped:
             continue
         with open(path, encoding="utf-8") as file:
