@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from program import PROGRAM_FILE, require_tools, skip
+from program import command_line, require_tools, skip
 
 # What the program may load, by machine: the C library, and on aarch64 the
 # dynamic loader too, which holds the stack protector's guard value there.
@@ -20,6 +20,8 @@ MAY_NEED = {
     "IBM S/390": {"libc.so.6"},
     "AArch64": {"libc.so.6", "ld-linux-aarch64.so.1"},
 }
+
+PROGRAM_FILE = command_line()[1][-1]
 
 
 def readelf(option):

@@ -15,10 +15,12 @@ import sys
 import unittest
 
 import readme
-from program import ARGUMENTS, EMULATED, PROGRAM, lintian_complaints, run, temporary_folder
+from program import command_line, lintian_complaints, run, temporary_folder
 from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from transcript import FIRST_GREATER, transcript
 
+ARGUMENTS, PROGRAM = command_line()
+EMULATED = len(PROGRAM) > 1
 BUILD = os.path.abspath(ARGUMENTS[0])
 
 

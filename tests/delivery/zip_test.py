@@ -12,10 +12,11 @@ import sys
 import unittest
 import zipfile
 
-from program import ARGUMENTS, PROGRAM, run, temporary_folder
+from program import command_line, run, temporary_folder
 from release_layout import VERSION, WINDOWS_FILES, WINDOWS_FOLDER, WINDOWS_ZIP
 from transcript import DIALOGUES, transcript
 
+ARGUMENTS, PROGRAM = command_line()
 BUILD, OBJDUMP = os.path.abspath(ARGUMENTS[0]), ARGUMENTS[1]
 
 

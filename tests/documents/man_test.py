@@ -17,7 +17,7 @@ import unittest
 
 import readme
 from man_pages import DEVICES, commands, rendered
-from program import ARGUMENTS, program_on_path, require_tools, run_command, seconds, temporary_folder
+from program import command_line, program_on_path, require_tools, run_command, seconds, temporary_folder
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, screen, transcript
 
 # Words in UTF-8, one a line, for the examples that read them from a file.
@@ -216,5 +216,5 @@ class ManTest(unittest.TestCase):
 
 if __name__ == "__main__":
     require_tools("groff")
-    PAGES = ARGUMENTS
+    PAGES = command_line()[0]
     unittest.main(argv=sys.argv[:1], verbosity=2)

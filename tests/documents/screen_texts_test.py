@@ -19,7 +19,7 @@ import unittest
 import readme
 import transcript
 from man_pages import rendered
-from program import ARGUMENTS, run_command, seconds, temporary_folder
+from program import command_line, run_command, seconds, temporary_folder
 from release_layout import SOURCE
 
 HEADER = os.path.join("src", "screen_texts.h")
@@ -184,5 +184,5 @@ class ScreenTextsTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PAGES = ARGUMENTS
+    PAGES = command_line()[0]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -14,10 +14,11 @@ import time
 import unittest
 import uuid
 
-from program import (ARGUMENTS, PROGRAM, descendants, end, require_posix, require_tools, seconds, skip, start,
+from program import (command_line, descendants, end, require_posix, require_tools, seconds, skip, start,
                      temporary_folder)
 from tmux_terminal import Terminal
 
+ARGUMENTS, PROGRAM = command_line()
 MARK = "STRINGVERGLEICH_TEST_RUN"
 
 

@@ -10,8 +10,11 @@ import subprocess
 import sys
 import unittest
 
-from program import EMULATED, PROGRAM, UNDER_WINE, bytes_waiting, end, run, seconds, start, wait_until_blocked_reading
+from program import (bytes_waiting, command_line, end, run, seconds, start, under_wine,
+                     wait_until_blocked_reading)
 from transcript import DIALOGUES, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
+
+_, PROGRAM = command_line()
 
 
 class TranscriptTest(unittest.TestCase):
@@ -26,7 +29,7 @@ class TranscriptTest(unittest.TestCase):
 
     def test_arguments_and_an_empty_environment_change_nothing(self):
         # An emulator needs an environment of its own.
-        env = None if EMULATED else {}
+        env = None if len(PROGRAM) > 1 else {}
         status, stdout, stderr = run(b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env=env)
         self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
@@ -62,7 +65,7 @@ class HeldInputTest(unittest.TestCase):
         self.assertEqual(process.stderr.read(), b"")
         process.stdin.close()
 
-    @unittest.skipIf(UNDER_WINE, "SIGINT: Wine turns it into a console event of its own")
+    @unittest.skipIf(under_wine(PROGRAM), "SIGINT: Wine turns it into a console event of its own")
     def test_sigint_while_waiting_kills_it_and_the_held_output_is_lost(self):
         process = self.start()
         process.send_signal(signal.SIGINT)

@@ -15,11 +15,12 @@ import sys
 import time
 import unittest
 
-from program import (PROGRAM, children, end, process_state, require_posix, run, run_command, seconds, start,
+from program import (children, command_line, end, process_state, require_posix, run, run_command, seconds, start,
                      temporary_folder)
 from tmux_terminal import Terminal
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
+_, PROGRAM = command_line()
 TIMEOUT = seconds(60)
 
 

@@ -20,10 +20,10 @@ import subprocess
 import sys
 import unittest
 
-from program import (ARGUMENTS, EMULATED, PROGRAM, require_posix, require_tools, run_command, seconds, skip,
-                     temporary_folder)
+from program import command_line, require_posix, require_tools, run_command, seconds, skip, temporary_folder
 from transcript import CLEAR, FIRST_GREATER, IDENTICAL, transcript
 
+ARGUMENTS, PROGRAM = command_line()
 SHORT_WRITES = os.path.abspath(ARGUMENTS[0]) if ARGUMENTS else ""
 # 80,000 blanks take two raw reads of 64 KiB; the end of the file takes a third.
 INPUT = b" " * 80_000 + b"Haus\nHand\n"
@@ -214,7 +214,7 @@ class InjectedFaultTest(unittest.TestCase):
 
 if __name__ == "__main__":
     require_posix()
-    if EMULATED:
+    if len(PROGRAM) > 1:
         skip("strace and the preloaded library would act on the emulator's own calls")
     require_tools("strace")
     if not os.path.isfile(SHORT_WRITES) or not sys.platform.startswith("linux"):

@@ -13,7 +13,7 @@ import unittest
 import readme
 from program import program_on_path, require_posix, require_tools
 from tmux_terminal import Terminal
-from transcript import CLOSING_PROMPT_SHOWN, SECOND_PROMPT_SHOWN, SECOND_GREATER, screen
+from transcript import SECOND_GREATER, screen
 
 [COMMAND] = readme.block_after(readme.UMLAUTS_IN_A_TERMINAL)
 
@@ -38,10 +38,7 @@ class LuitTest(unittest.TestCase):
                     terminal = Terminal(self, shlex.split(COMMAND),
                                         shell_setup=f"PATH={shlex.quote(tools)}:$PATH LC_ALL={locale}; export PATH LC_ALL")
                     terminal.start_dialogue()
-                    terminal.keys(first, "Enter")
-                    terminal.wait_for_text(SECOND_PROMPT_SHOWN)
-                    terminal.keys(second, "Enter")
-                    terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
+                    terminal.type_words(first, second)
                     # Every character as it is, umlauts included.
                     expected = screen(first, second, result, position)
                     self.assertEqual(terminal.screen(), expected + [""] * (24 - len(expected)))

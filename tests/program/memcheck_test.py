@@ -8,8 +8,10 @@ Usage: memcheck_test.py -- PROGRAM
 import sys
 import unittest
 
-from program import EMULATED, PROGRAM, require_tools, run_command, seconds, skip
+from program import command_line, require_tools, run_command, seconds, skip
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
+
+_, PROGRAM = command_line()
 
 CASES = [
     (b"Haus\nHand\n\n", transcript(FIRST_GREATER, 3)),
@@ -31,7 +33,7 @@ class MemcheckTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if EMULATED:
+    if len(PROGRAM) > 1:
         skip("valgrind here checks programs of this machine only; under the emulator it would check the emulator")
     require_tools("valgrind")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -15,9 +15,11 @@ import sys
 import time
 import unittest
 
-from program import (PROGRAM, UNDER_WINE, end, process_state, require_posix, run, run_command, seconds, start,
-                     temporary_folder, wait_until_blocked_reading)
+from program import (command_line, end, process_state, require_posix, run, run_command, seconds, start,
+                     temporary_folder, under_wine, wait_until_blocked_reading)
 from transcript import CLEAR, FIRST_GREATER, transcript
+
+_, PROGRAM = command_line()
 
 
 def on_a_terminal(child):
@@ -55,7 +57,7 @@ class StartTest(unittest.TestCase):
         self.assertNotIn(CLEAR, seen)
         self.assertNotIn(b"\x1b[2J", seen)
 
-    @unittest.skipIf(UNDER_WINE, "SIGINT: Wine turns it into a console event of its own")
+    @unittest.skipIf(under_wine(PROGRAM), "SIGINT: Wine turns it into a console event of its own")
     def test_sigint_has_its_default_action_though_the_starter_ignores_it(self):
         def child():
             process = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

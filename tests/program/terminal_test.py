@@ -8,18 +8,13 @@ import os
 import sys
 import unittest
 
-from program import PROGRAM, require_posix, require_tools
+from program import command_line, require_posix, require_tools
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
 from transcript import (BANNER_SHOWN, CLEAR, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN,
                         FIRST_PROMPT_SHOWN, IDENTICAL, SECOND_GREATER, SECOND_PROMPT_COLUMN, SECOND_PROMPT_SHOWN,
                         screen, transcript, widened, with_echo)
 
-
-def through_the_terminal(text):
-    """What the terminal gets for bytes written to it: its output processing
-    turns every line feed into CR LF, so the program's own CR LF arrives as
-    CR CR LF, and the echo of Return as CR LF."""
-    return widened(text)
+_, PROGRAM = command_line()
 
 
 class TerminalTest(unittest.TestCase):
@@ -53,13 +48,11 @@ class TerminalTest(unittest.TestCase):
     def test_the_terminal_gets_the_clear_alone_and_then_the_dialogue(self):
         terminal = Terminal(self, PROGRAM)
         terminal.start_dialogue()
-        terminal.keys("Haus", "Enter")
-        terminal.wait_for_text(SECOND_PROMPT_SHOWN)
-        terminal.keys("Hand", "Enter")
-        terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
+        terminal.type_words("Haus", "Hand")
         terminal.wait_until_program_waits()
-        # The terminal echoes the Return that starts the program, then each typed line.
-        expected = b"\r\n" + CLEAR + through_the_terminal(with_echo("Haus", "Hand", FIRST_GREATER, 3))
+        # The terminal echoes the Return that starts the program, then each
+        # typed line; its output processing widens every line end to CR LF.
+        expected = b"\r\n" + CLEAR + widened(with_echo("Haus", "Hand", FIRST_GREATER, 3))
         self.assertEqual(terminal.wait_for_raw_output(len(expected)), expected)
         terminal.keys("Enter")
         self.assertEqual(terminal.exit_status(), 0)
@@ -69,7 +62,7 @@ class TerminalTest(unittest.TestCase):
         terminal.start_program()
         # The input has ended: no waiting, both words empty.
         self.assertEqual(terminal.exit_status(), 0)
-        expected = b"\r\n" + CLEAR + through_the_terminal(transcript(IDENTICAL))
+        expected = b"\r\n" + CLEAR + widened(transcript(IDENTICAL))
         self.assertEqual(terminal.wait_for_raw_output(len(expected)), expected)
         self.assertNotIn(JUNK, terminal.history())
 
@@ -78,10 +71,7 @@ class TerminalTest(unittest.TestCase):
         terminal.start_dialogue()
         terminal.keys("Enter")
         terminal.keys("  ", "Tab", "Enter")
-        terminal.keys("Haus", "Enter")
-        terminal.wait_for_text(SECOND_PROMPT_SHOWN)
-        terminal.keys("Haus", "Enter")
-        terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
+        terminal.type_words("Haus", "Haus")
         # The prompt stays where it was; the word is on the third line below it.
         lines = screen("Haus", "Haus", IDENTICAL)
         self.assertScreen(terminal, [*BANNER_SHOWN, FIRST_PROMPT_SHOWN, "", "Haus", *lines[5:]])

@@ -10,7 +10,7 @@ import time
 
 import janitor
 from program import children, process_state, seconds, temporary_folder
-from transcript import FIRST_GREATER, FIRST_PROMPT_SHOWN, transcript
+from transcript import CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_SHOWN, SECOND_PROMPT_SHOWN, transcript
 
 JUNK = "JUNK-ON-THE-SCREEN"
 
@@ -101,6 +101,13 @@ class Terminal:
         """Starts the program and waits for its first prompt."""
         self.start_program()
         self.wait_for_text(FIRST_PROMPT_SHOWN)
+
+    def type_words(self, first, second):
+        """Types the two words, each at its prompt, and waits for the closing prompt."""
+        self.keys(first, "Enter")
+        self.wait_for_text(SECOND_PROMPT_SHOWN)
+        self.keys(second, "Enter")
+        self.wait_for_text(CLOSING_PROMPT_SHOWN)
 
     def program_pid(self):
         shell = int(self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}"))

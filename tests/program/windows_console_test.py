@@ -10,12 +10,12 @@ import os
 import sys
 import unittest
 
-from program import (ARGUMENTS, PROGRAM, PROGRAM_FILE, UNDER_WINE, require_posix, require_tools, run_command, seconds,
-                     skip, temporary_folder)
+from program import command_line, require_posix, require_tools, run_command, seconds, skip, temporary_folder, under_wine
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
-from transcript import (BANNER_SHOWN, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN,
-                        IDENTICAL, SECOND_PROMPT_SHOWN, screen, transcript)
+from transcript import (BANNER_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN, IDENTICAL, screen,
+                        transcript)
 
+ARGUMENTS, PROGRAM = command_line()
 EMULATOR = PROGRAM[:-1]
 PROBE = os.path.abspath(ARGUMENTS[0])
 
@@ -28,7 +28,7 @@ def windows_path(path):
 class WindowsConsoleTest(unittest.TestCase):
     def run_probe(self, *arguments):
         output = os.path.join(temporary_folder(self), "output")
-        done = run_command([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM_FILE), windows_path(output)],
+        done = run_command([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM[-1]), windows_path(output)],
                            capture_output=True, timeout=seconds(120))
         with open(output, "rb") as file:
             written = file.read()
@@ -54,10 +54,7 @@ class WindowsConsoleTest(unittest.TestCase):
         self.assertNotIn(JUNK, "".join(lines))
         self.assertEqual(lines[:5], [*BANNER_SHOWN, FIRST_PROMPT_SHOWN])
         self.assertEqual(terminal.cursor(), (FIRST_PROMPT_COLUMN, 4))
-        terminal.keys("Haus", "Enter")
-        terminal.wait_for_text(SECOND_PROMPT_SHOWN)
-        terminal.keys("Hand", "Enter")
-        terminal.wait_for_text(CLOSING_PROMPT_SHOWN)
+        terminal.type_words("Haus", "Hand")
         self.assertRegex(terminal.screen()[8], screen_pattern(screen("Haus", "Hand", FIRST_GREATER, 3)[8]))
         terminal.keys("Enter")
         self.assertEqual(terminal.exit_status(), 0)
@@ -68,7 +65,7 @@ class WindowsConsoleTest(unittest.TestCase):
         run_with_output_redirected(self, PROGRAM)
 
 if __name__ == "__main__":
-    if not UNDER_WINE:
+    if not under_wine(PROGRAM):
         skip("reads the console of Wine, which runs the program here")
     require_posix()
     require_tools("tmux")

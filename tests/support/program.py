@@ -34,20 +34,9 @@ def command_line():
     return sys.argv[1:at], program
 
 
-def __getattr__(name):
-    # The command line is read when a script asks for it by name, never when a
-    # helper module imports this one: no helper depends on the scripts' words.
-    arguments, program = command_line()
-    from_command_line = {
-        "ARGUMENTS": arguments,
-        "PROGRAM": program,
-        "PROGRAM_FILE": program[-1] if program else None,
-        "EMULATED": len(program) > 1,
-        "UNDER_WINE": len(program) > 1 and "wine" in os.path.basename(program[0]),
-    }
-    if name not in from_command_line:
-        raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
-    return from_command_line[name]
+def under_wine(program):
+    """Whether the command that starts the program runs it under Wine."""
+    return len(program) > 1 and "wine" in os.path.basename(program[0])
 
 
 SKIPPED = 77  # CTest's skip code: the tests say so, and why, and do not run
