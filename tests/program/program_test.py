@@ -61,11 +61,12 @@ class StartTest(unittest.TestCase):
     def test_sigint_has_its_default_action_though_the_starter_ignores_it(self):
         def child():
             process = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            process.stdin.write(b"Haus\n")
-            process.stdin.flush()
-            wait_until_blocked_reading(process, process.stdin)
-            process.send_signal(signal.SIGINT)
+            # Ended however the wait goes: a program that never reads is not left running.
             try:
+                process.stdin.write(b"Haus\n")
+                process.stdin.flush()
+                wait_until_blocked_reading(process, process.stdin)
+                process.send_signal(signal.SIGINT)
                 return 0 if process.wait(timeout=seconds(10)) == -signal.SIGINT else 3
             finally:
                 end(process)
