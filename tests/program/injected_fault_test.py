@@ -38,9 +38,10 @@ def decoded(escaped):
 
 class Run:
     """One traced run: what reached the terminal and a redirected standard
-    output, the exit status, and the calls made, in order."""
+    output, the exit status, and the calls made, in order. Typed, the input
+    comes from the terminal, where it waits before the program starts."""
 
-    def __init__(self, test, stdin_bytes, inject=(), redirected=False, write_limit=None):
+    def __init__(self, test, stdin_bytes, inject=(), redirected=False, write_limit=None, typed=False):
         folder = temporary_folder(test)
         log, stdin_path, stdout_path = (os.path.join(folder, name) for name in ("log", "stdin", "stdout"))
         with open(stdin_path, "wb") as file:
@@ -69,7 +70,10 @@ class Run:
                    "-e", "signal=none", *(word for path in paths for word in ("-P", path)),
                    *(word for injection in injections for word in ("-e", f"inject={injection}")), *program_env,
                    "--", *PROGRAM]
-        with open(stdin_path, "rb") as stdin, open(stdout_path, "wb") as stdout:
+        if typed:
+            os.write(master, stdin_bytes)
+        with open(stdin_path, "rb") as stdin_file, open(stdout_path, "wb") as stdout:
+            stdin = slave if typed else stdin_file
             self.status = run_command(command, stdin=stdin, stdout=stdout if redirected else slave,
                                       stderr=subprocess.DEVNULL, pass_fds=(slave,), setup=on_its_own_terminal,
                                       timeout=seconds(20)).returncode
@@ -153,6 +157,15 @@ class InjectedFaultTest(unittest.TestCase):
                 # Nothing of a word was read, so both words are empty; no read follows.
                 run = Run(self, INPUT, f"read:error=EIO:when={place}")
                 self.assertRun(run, CLEAR + transcript(IDENTICAL), reads=baseline.reads_of_input().index(place) + 1)
+        # From a terminal too, where a read that gets nothing is Ctrl-D and
+        # the next one waits again: a failed read is not taken for it.
+        with self.subTest("terminal"):
+            typed = b"Haus\nHand\n\n"
+            baseline = Run(self, typed, typed=True)
+            self.assertRun(baseline, CLEAR + transcript(FIRST_GREATER, 3))
+            [first, *_] = baseline.reads_of_input()
+            self.assertRun(Run(self, typed, f"read:error=EIO:when={first}", typed=True), CLEAR + transcript(IDENTICAL),
+                           reads=1)
 
     # A write that fails, and one that takes nothing of a text: neither is
     # tried again, so a stream that takes nothing cannot hold the program.
