@@ -22,11 +22,9 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 import urllib.request
 
-import janitor
 import readme
 from program import run_command, seconds, skip, temporary_folder
 from release_layout import MAINTAINER, SOURCE, why_no_git_clone
@@ -88,9 +86,11 @@ def pristine_system(address):
     tar = os.path.join(CACHE, f"debian-{SUITE}-minbase-git-{hashlib.sha256(address.encode()).hexdigest()[:12]}.tar")
     if not os.path.exists(tar):
         os.makedirs(CACHE, exist_ok=True)
-        root = tempfile.mkdtemp(prefix="debootstrap-", dir=CACHE)
-        janitor.clean_up_folder(root)
-        sh("debootstrap", "--variant=minbase", "--include=git", SUITE, root, address)
+        # In the test's folder, and with the mounts that debootstrap makes in
+        # a namespace of their own: a run killed mid-way leaves neither.
+        root = temporary_folder()
+        sh("unshare", "--mount", "--propagation", "private", "debootstrap", "--variant=minbase", "--include=git",
+           SUITE, root, address)
         sh("tar", "-C", root, "--numeric-owner", "-cf", tar + ".partial", ".")
         os.replace(tar + ".partial", tar)
         shutil.rmtree(root)

@@ -30,7 +30,8 @@ import unittest
 import zipfile
 
 import readme
-from program import lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder
+from program import (lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder,
+                     test_folder)
 from release_layout import (CHECKSUMS, DEBIAN_PACKAGE, MAINTAINER, PLAIN_FILES, RELEASE, SOURCE, SOURCE_TARBALL,
                             STATIC_TARBALL, STATIC_TARBALLS, files_under, why_no_git_clone)
 from transcript import FIRST_GREATER, transcript
@@ -44,10 +45,22 @@ SETTINGS = [
 ]
 # Each static program's machine as readelf names it, and what runs it here.
 MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch64", ["qemu-aarch64"])}
-ANOTHER_USER_NEEDS_ROOT = "building as another user needs root: this release is not made"
 # What a packager runs in the unpacked source tarball: the quick loop, and the
 # builders' preset, whose warnings are no errors.
 SOURCE_TARBALL_PRESETS = ("release", "default")
+
+
+def why_no_other_user():
+    """Why this test cannot build as another user, or None."""
+    if os.geteuid() != 0:
+        return "building as another user needs root"
+    path = test_folder()
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return f"other users cannot enter {path}, on the way to the test's folder"
+        if path == os.path.dirname(path):
+            return None
+        path = os.path.dirname(path)
 
 
 def as_user(user, folder, owned):
@@ -76,9 +89,9 @@ def path_without(tool, test):
 
 def release(test_class, settings):
     """Makes a release in a new clone of the checkout; returns its dist folder,
-    or None for a release by another user where the test is not root."""
+    or None for a release by another user where there can be none."""
     user = settings.get("user")
-    if user and os.geteuid() != 0:
+    if user and why_no_other_user():
         return None
     folder = temporary_folder(test_class)
     clone = os.path.join(folder, "clone")
@@ -213,7 +226,7 @@ class ReleaseTest(unittest.TestCase):
         for other, settings in zip(self.releases[1:], SETTINGS[1:]):
             with self.subTest(settings):
                 if other is None:
-                    self.skipTest(ANOTHER_USER_NEEDS_ROOT)
+                    self.skipTest(f"{why_no_other_user()}: this release is not made")
                 self.assertEqual(digests(other), digests(self.dist), differences(self.dist, other))
 
     def test_every_archive_entry_is_roots_with_fixed_modes(self):
@@ -359,6 +372,8 @@ class ReleaseTest(unittest.TestCase):
                 sources = os.path.join(folder, top)
                 setpriv, env = [], {"HOME": folder, "TMPDIR": folder}
                 if os.geteuid() == 0:
+                    if why_no_other_user():
+                        self.skipTest(f"a plain user builds it: {why_no_other_user()}")
                     setpriv, env = as_user("nobody", folder, [sources])
                 env["PATH"] = os.environ["PATH"] if with_git else path_without("git", self)
                 for preset in SOURCE_TARBALL_PRESETS:

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """A test killed mid-way, as CTest kills one at its timeout, leaves nothing
-behind: no tmux server, no program, no folder.
+behind: no tmux server, no program; its folders are in its own folder,
+which its next run empties.
 
 Usage: cleanup_test.py -- [EMULATOR...] PROGRAM
 """
@@ -15,7 +16,7 @@ import unittest
 import uuid
 
 from program import (command_line, descendants, end, require_posix, require_tools, seconds, skip, start,
-                     temporary_folder)
+                     temporary_folder, test_folder)
 from tmux_terminal import Terminal
 
 ARGUMENTS, PROGRAM = command_line()
@@ -40,6 +41,17 @@ def marked_processes(mark):
     return marked
 
 
+def kill_like_ctest(pid):
+    """Stops the process and all it started, so that none starts more, then kills them."""
+    tree = descendants(pid)
+    for signal_number in (signal.SIGSTOP, signal.SIGKILL):
+        for member in tree:
+            try:
+                os.kill(member, signal_number)
+            except ProcessLookupError:
+                pass
+
+
 class VictimTest(unittest.TestCase):
     """Run by the test below, which kills it while the program waits in a terminal."""
 
@@ -49,31 +61,31 @@ class VictimTest(unittest.TestCase):
         terminal.wait_until_program_waits()
         held = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
         self.addCleanup(end, held)
-        print(json.dumps({"folders": [terminal.folder, temporary_folder(self)],
-                          "socket": terminal.socket_path}), flush=True)
+        print(json.dumps([terminal.folder, temporary_folder(self)]), flush=True)
         time.sleep(seconds(600))
 
 
 class KilledMidwayTest(unittest.TestCase):
     def test_nothing_is_left_behind(self):
-        mark = uuid.uuid4().hex
+        mark, folder = uuid.uuid4().hex, temporary_folder(self)
+        env = {**os.environ, MARK: mark, "STRINGVERGLEICH_TEST_FOLDER": folder}
         victim = start([sys.executable, __file__, "victim", "--", *PROGRAM], stdout=subprocess.PIPE,
-                       stderr=subprocess.DEVNULL, env={**os.environ, MARK: mark})
+                       stderr=subprocess.DEVNULL, env=env)
         self.addCleanup(end, victim)
         self.addCleanup(victim.stdout.close)
-        report = json.loads(victim.stdout.readline())
-        self.assertGreaterEqual(len(marked_processes(mark)), 4, "janitor, tmux, program, held program")
-        for pid in descendants(victim.pid):
-            os.kill(pid, signal.SIGKILL)
-
-        def left_behind():
-            return ([f"process {pid}" for pid in marked_processes(mark)] +
-                    [path for path in (*report["folders"], report["socket"]) if os.path.exists(path)])
+        victims_folders = json.loads(victim.stdout.readline())
+        self.assertGreaterEqual(len(marked_processes(mark)), 4, "the test, tmux, the program, the held program")
+        kill_like_ctest(victim.pid)
 
         deadline = time.monotonic() + seconds(20)
-        while left_behind() and time.monotonic() < deadline:
+        while marked_processes(mark) and time.monotonic() < deadline:
             time.sleep(0.05)
-        self.assertEqual(left_behind(), [])
+        self.assertEqual(marked_processes(mark), [])
+        for path in victims_folders:
+            self.assertEqual(os.path.dirname(path), folder)
+        # Its next run starts with an empty folder.
+        subprocess.run([sys.executable, __file__, "rerun"], env=env, check=True, timeout=seconds(30))
+        self.assertEqual(os.listdir(folder), [])
 
 
 if __name__ == "__main__":
@@ -81,5 +93,8 @@ if __name__ == "__main__":
     require_tools("tmux")
     if not os.path.isdir("/proc/self"):
         skip("finds the processes a test leaves by their environment, in /proc, which this machine lacks")
+    if ARGUMENTS == ["rerun"]:
+        test_folder()
+        sys.exit(0)
     test = VictimTest if ARGUMENTS == ["victim"] else KilledMidwayTest
     unittest.main(argv=sys.argv[:1], defaultTest=test.__name__, verbosity=2)

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 """A real terminal for tests: one tmux server of its own on a private socket
-in the test's folder, and one 80x24 pane in it."""
+in the test's folder, and one 80x24 pane in it. The server is a child of the
+test, not a daemon, so that it ends with the test however the test ends, and
+the pane's program with it."""
 
 import os
 import re
@@ -8,8 +10,7 @@ import shlex
 import subprocess
 import time
 
-import janitor
-from program import children, process_state, seconds, temporary_folder
+from program import children, end, process_state, seconds, start, temporary_folder
 from transcript import CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_SHOWN, SECOND_PROMPT_SHOWN, transcript
 
 JUNK = "JUNK-ON-THE-SCREEN"
@@ -30,15 +31,21 @@ class Terminal:
 
     def __init__(self, test, program, redirect_to=None, shell_setup=":", input_closed=False):
         self.folder = temporary_folder(test)
-        # In the folder, not in tmux's own folder under /tmp, so that removing
-        # the folder removes the socket too.
+        # In the folder, not in tmux's own folder under /tmp, so that it goes
+        # with the folder. Named from the folder, as tmux commands run there:
+        # a socket's whole path may be too long for the system.
         self.socket_path = os.path.join(self.folder, "tmux.socket")
-        # Told before the server starts, so that no way of ending the test leaves it running.
-        janitor.clean_up_tmux_server(self.socket_path)
         self.status_file = os.path.join(self.folder, "status")
-        config = os.path.join(self.folder, "tmux.conf")
-        with open(config, "w") as file:
+        with open(os.path.join(self.folder, "tmux.conf"), "w") as file:
             file.write("set -g remain-on-exit on\nset -g history-limit 1000\n")
+        self.server = start(["tmux", "-D", "-S", "tmux.socket", "-f", "tmux.conf"], cwd=self.folder,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        test.addCleanup(self.stop)
+        deadline = time.monotonic() + seconds(15)
+        while not os.path.exists(self.socket_path):
+            if self.server.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("the tmux server did not start")
+            time.sleep(0.01)
         run = " ".join(shlex.quote(part) for part in program)
         if redirect_to:
             run += " > " + shlex.quote(redirect_to)
@@ -47,16 +54,16 @@ class Terminal:
         self.raw_file = os.path.join(self.folder, "raw")
         script = (f"{shell_setup}; i=0; while [ $i -lt 40 ]; do echo {JUNK} $i; i=$((i+1)); done; "
                   f"printf {JUNK}; read _; {run}; echo $? > {shlex.quote(self.status_file)}")
-        self.tmux("-f", config, "new-session", "-d", "-x", "80", "-y", "24", "-s", "test", "sh", "-c", script)
-        test.addCleanup(self.stop)
+        self.tmux("new-session", "-d", "-x", "80", "-y", "24", "-s", "test", "sh", "-c", script)
 
     def stop(self):
-        """Ends this tmux server; its socket goes with the folder."""
-        self.tmux("kill-server", check=False)
+        """Ends the tmux server, and with it the pane's program, which the hang-up ends."""
+        end(self.server)
 
     def tmux(self, *arguments, check=True):
-        return subprocess.run(["tmux", "-S", self.socket_path, *arguments], check=check, capture_output=True,
-                              text=True, encoding="utf-8", errors="replace", timeout=seconds(30)).stdout
+        return subprocess.run(["tmux", "-S", "tmux.socket", *arguments], cwd=self.folder, check=check,
+                              capture_output=True, text=True, encoding="utf-8", errors="replace",
+                              timeout=seconds(30)).stdout
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "test", *keys)

@@ -19,8 +19,6 @@ import sys
 import tempfile
 import time
 
-import janitor
-
 
 def command_line():
     """The script's own arguments, and the command after "--" that starts the
@@ -70,13 +68,31 @@ def seconds(native):
     return native * TIME_FACTOR
 
 
-def temporary_folder(test):
+_test_folder = None
+
+
+def test_folder():
+    """The folder this test's temporary folders are made in: the build's own
+    folder for the test when CTest runs it, emptied as the test starts, so
+    that what a test killed at its timeout left there goes when it runs again;
+    the system's temporary folder otherwise."""
+    global _test_folder
+    if _test_folder is None:
+        own = os.environ.get("STRINGVERGLEICH_TEST_FOLDER")
+        if own:
+            shutil.rmtree(own, ignore_errors=True)
+            os.makedirs(own)
+        _test_folder = own or tempfile.gettempdir()
+    return _test_folder
+
+
+def temporary_folder(test=None):
     """A new folder, removed when the test ends (given a test class: when its
-    tests have run), or when its process does."""
-    folder = tempfile.mkdtemp(prefix="stringvergleich-test-")
-    janitor.clean_up_folder(folder)
-    add_cleanup = test.addClassCleanup if isinstance(test, type) else test.addCleanup
-    add_cleanup(lambda: subprocess.run(["rm", "-rf", folder], check=True))
+    tests have run; given none: when the test's folder is emptied)."""
+    folder = tempfile.mkdtemp(prefix="stringvergleich-test-", dir=test_folder())
+    if test is not None:
+        add_cleanup = test.addClassCleanup if isinstance(test, type) else test.addCleanup
+        add_cleanup(lambda: subprocess.run(["rm", "-rf", folder], check=True))
     return folder
 
 
