@@ -86,8 +86,34 @@ class Terminal:
             time.sleep(0.02)
         raise AssertionError(f"timed out waiting for {what}; the screen shows:\n" + "\n".join(self.screen()))
 
+    def settled(self):
+        """Whether the program has ended or waits for input: nothing it does
+        changes the screen then."""
+        try:
+            return process_state(self.program_pid()) == "S"
+        except (IndexError, OSError, subprocess.CalledProcessError):
+            return True
+
+    def wait_for_output(self, what, condition, output):
+        """Waits until the condition holds. Gives up at once when the program
+        has settled and its output, as output() gives it, has not changed for
+        a second: a text that differs fails in seconds, not at the timeout."""
+        deadline = time.monotonic() + seconds(15)
+        last, since = None, time.monotonic()
+        while not condition():
+            now, seen = time.monotonic(), (output(), self.settled())
+            if seen != last:
+                last, since = seen, now
+            elif seen[1] and now - since > seconds(1):
+                raise AssertionError(f"the program waits, and there is no {what}; the screen shows:\n" +
+                                     "\n".join(self.screen()))
+            if now > deadline:
+                raise AssertionError(f"timed out waiting for {what}; the screen shows:\n" + "\n".join(self.screen()))
+            time.sleep(0.02)
+
     def wait_for_text(self, text):
-        self.wait_for(repr(text), lambda: any(re.search(screen_pattern(text), line) for line in self.screen()))
+        self.wait_for_output(f"{text!r} on the screen", lambda: any(re.search(screen_pattern(text), line)
+                                                                     for line in self.screen()), self.screen)
 
     def start_program(self):
         """Starts the program; from here on, every byte the pane gets is kept."""
@@ -101,7 +127,7 @@ class Terminal:
 
     def wait_for_raw_output(self, length):
         """The bytes the pane got since the program was started, once there are length of them."""
-        self.wait_for(f"{length} bytes of output", lambda: len(self.raw_output()) >= length)
+        self.wait_for_output(f"{length} bytes of output", lambda: len(self.raw_output()) >= length, self.raw_output)
         return self.raw_output()
 
     def start_dialogue(self):
