@@ -54,9 +54,15 @@ def require_tools(*tools):
 
 
 def require_posix():
-    """Skips the test script where the machine has no POSIX terminals and signals."""
+    """Skips the test script where the machine has no POSIX terminals and
+    signals, or can open no pseudo-terminal (a build chroot without /dev/pts)."""
     if os.name != "posix":
         skip("needs POSIX terminals and signals")
+    try:
+        for end_of_pair in os.openpty():
+            os.close(end_of_pair)
+    except OSError as error:
+        skip(f"needs pseudo-terminals, and none opens here (is /dev/pts mounted?): {error}")
 
 
 # Emulated builds run every program several times slower; their presets say how much.
