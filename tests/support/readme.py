@@ -53,8 +53,8 @@ START, TEST = QUICK_START
 TARBALL_REMOVALS = blocks_after("To remove it again, as root:")
 
 # The packages that building from source and its tests need: the one apt line.
-[APT_LINE] = [line for line in block_after("## Building from source") if line.startswith("apt-get install")]
-APT_PACKAGES = [word for word in APT_LINE.split()[2:] if not word.startswith("-")]
+[APT_LINE] = [line for line in block_after("## Building from source") if "apt-get install" in line]
+APT_PACKAGES = [word for word in APT_LINE.split("apt-get install", 1)[1].split() if not word.startswith("-")]
 
 # The section that says how to see and type the umlauts as meant: its first
 # block is the command under luit, in a terminal; the script's block follows.
