@@ -12,7 +12,7 @@ import unittest
 
 from program import (bytes_waiting, command_line, end, run, seconds, start, under_wine,
                      wait_until_blocked_reading)
-from transcript import DIALOGUES, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
+from transcript import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
 
 _, PROGRAM = command_line()
 

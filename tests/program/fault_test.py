@@ -48,9 +48,9 @@ class StandardInputTest(unittest.TestCase):
             ("a directory", lambda: run_shell(f'exec "$@" < {folder}')),
             ("a pipe whose writer exits at once", lambda: run_shell('true | "$@"')),
         ]
-        for name, start in rows:
+        for name, run_it in rows:
             with self.subTest(name):
-                self.assertEqual(start(), (0, transcript(IDENTICAL), b""))
+                self.assertEqual(run_it(), (0, transcript(IDENTICAL), b""))
 
     def test_a_pipe_whose_bytes_come_apart(self):
         # Reads split at every byte are shown by the in-memory table of
@@ -72,9 +72,9 @@ class StandardOutputTest(unittest.TestCase):
             ("closed", lambda: run_shell('printf "Haus\\nHand\\n\\n" | "$@" >&-')),
             ("/dev/full", lambda: run_shell('printf "Haus\\nHand\\n\\n" | "$@" > /dev/full')),
         ]
-        for name, start in rows:
+        for name, run_it in rows:
             with self.subTest(name):
-                self.assertEqual(start(), (0, b"", b""))
+                self.assertEqual(run_it(), (0, b"", b""))
 
     def test_a_pipe_whose_reader_has_gone_ends_it_by_sigpipe(self):
         read_end, write_end = os.pipe()

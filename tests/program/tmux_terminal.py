@@ -86,13 +86,18 @@ class Terminal:
             time.sleep(0.02)
         raise AssertionError(f"timed out waiting for {what}; the screen shows:\n" + "\n".join(self.screen()))
 
-    def settled(self):
-        """Whether the program has ended or waits for input: nothing it does
-        changes the screen then."""
+    def program_state(self):
+        """The program's state letter, S while it waits for input; None when
+        it has not started or has ended."""
         try:
-            return process_state(self.program_pid()) == "S"
+            return process_state(self.program_pid())
         except (IndexError, OSError, subprocess.CalledProcessError):
-            return True
+            return None
+
+    def settled(self):
+        """Whether the program waits for input or is not running: nothing it
+        does changes the screen then."""
+        return self.program_state() in ("S", None)
 
     def wait_for_output(self, what, condition, output):
         """Waits until the condition holds. Gives up at once when the program
@@ -147,12 +152,7 @@ class Terminal:
         return children(shell)[0]
 
     def wait_until_program_waits(self):
-        def sleeping():
-            try:
-                return process_state(self.program_pid()) == "S"
-            except (IndexError, OSError, subprocess.CalledProcessError):
-                return False
-        self.wait_for("the program to wait for input", sleeping)
+        self.wait_for("the program to wait for input", lambda: self.program_state() == "S")
 
     def exit_status(self):
         self.wait_for("the program to end", lambda: os.path.exists(self.status_file) and
