@@ -52,10 +52,12 @@ class Run:
         # For the program alone, not for strace. LeakSanitizer cannot work under a tracer.
         program_env = ["-E", "ASAN_OPTIONS=detect_leaks=0"]
         if write_limit:
-            # The loader splits LD_PRELOAD at blanks, so the library is named by a path without one.
-            library = os.path.join(folder, "short_writes.so")
-            os.symlink(SHORT_WRITES, library)
-            program_env += ["-E", f"LD_PRELOAD={library}", "-E", f"STRINGVERGLEICH_WRITE_LIMIT={write_limit}"]
+            # The loader splits LD_PRELOAD at blanks and colons, LD_LIBRARY_PATH at
+            # colons and semicolons only: the library is named without a folder,
+            # and its folder, which may hold a blank, is searched.
+            program_env += ["-E", f"LD_PRELOAD={os.path.basename(SHORT_WRITES)}",
+                            "-E", f"LD_LIBRARY_PATH={os.path.dirname(SHORT_WRITES)}",
+                            "-E", f"STRINGVERGLEICH_WRITE_LIMIT={write_limit}"]
 
         def on_its_own_terminal():
             import fcntl
