@@ -38,10 +38,11 @@ def decoded(escaped):
 
 class Run:
     """One traced run: what reached the terminal and a redirected standard
-    output, the exit status, and the calls made, in order. Typed, the input
-    comes from the terminal, where it waits before the program starts."""
+    output, the exit status, and the calls made, in order. The input comes
+    from a file, a pipe or the terminal; in a pipe or on the terminal it
+    waits before the program starts, and a pipe is closed behind it."""
 
-    def __init__(self, test, stdin_bytes, inject=(), redirected=False, write_limit=None, typed=False):
+    def __init__(self, test, stdin_bytes, inject=(), redirected=False, write_limit=None, stdin="file"):
         folder = temporary_folder(test)
         log, stdin_path, stdout_path = (os.path.join(folder, name) for name in ("log", "stdin", "stdout"))
         with open(stdin_path, "wb") as file:
@@ -58,6 +59,11 @@ class Run:
             program_env += ["-E", f"LD_PRELOAD={os.path.basename(SHORT_WRITES)}",
                             "-E", f"LD_LIBRARY_PATH={os.path.dirname(SHORT_WRITES)}",
                             "-E", f"STRINGVERGLEICH_WRITE_LIMIT={write_limit}"]
+        pipe_out = None
+        if stdin == "pipe":
+            pipe_out, pipe_in = os.pipe()
+            os.write(pipe_in, stdin_bytes)
+            os.close(pipe_in)
 
         def on_its_own_terminal():
             import fcntl
@@ -68,17 +74,21 @@ class Run:
         injections = [inject] if isinstance(inject, str) else list(inject)
         # The program's own calls: those on its streams, its terminal and /dev/tty.
         paths = [os.path.realpath(path) for path in (stdin_path, stdout_path, os.ttyname(slave), "/dev/tty")]
+        if pipe_out is not None:
+            paths.append(f"pipe:[{os.fstat(pipe_out).st_ino}]")
         command = ["strace", "-f", "-qq", "-xx", "-s", "65536", "-o", log, "-e", "trace=read,write,openat",
                    "-e", "signal=none", *(word for path in paths for word in ("-P", path)),
                    *(word for injection in injections for word in ("-e", f"inject={injection}")), *program_env,
                    "--", *PROGRAM]
-        if typed:
+        if stdin == "terminal":
             os.write(master, stdin_bytes)
         with open(stdin_path, "rb") as stdin_file, open(stdout_path, "wb") as stdout:
-            stdin = slave if typed else stdin_file
-            self.status = run_command(command, stdin=stdin, stdout=stdout if redirected else slave,
+            program_stdin = {"file": stdin_file, "pipe": pipe_out, "terminal": slave}[stdin]
+            self.status = run_command(command, stdin=program_stdin, stdout=stdout if redirected else slave,
                                       stderr=subprocess.DEVNULL, pass_fds=(slave,), setup=on_its_own_terminal,
                                       timeout=seconds(20)).returncode
+        if pipe_out is not None:
+            os.close(pipe_out)
         os.close(slave)
         self.terminal = b""
         os.set_blocking(master, False)
@@ -152,22 +162,30 @@ class InjectedFaultTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertRun(Run(self, INPUT, inject), CLEAR + transcript(FIRST_GREATER, 3), reads=reads)
 
+    # A read that fails, whatever its error, is not taken for an interrupted one.
+    FAILED_READS = ("error=EIO", "error=EPERM")
+
     def test_a_failed_read_ends_the_input(self):
         baseline = Run(self, INPUT)
         for place in baseline.reads_of_input()[:2]:
-            with self.subTest(place=place):
-                # Nothing of a word was read, so both words are empty; no read follows.
-                run = Run(self, INPUT, f"read:error=EIO:when={place}")
-                self.assertRun(run, CLEAR + transcript(IDENTICAL), reads=baseline.reads_of_input().index(place) + 1)
-        # From a terminal too, where a read that gets nothing is Ctrl-D and
-        # the next one waits again: a failed read is not taken for it.
-        with self.subTest("terminal"):
-            typed = b"Haus\nHand\n\n"
-            baseline = Run(self, typed, typed=True)
-            self.assertRun(baseline, CLEAR + transcript(FIRST_GREATER, 3))
-            [first, *_] = baseline.reads_of_input()
-            self.assertRun(Run(self, typed, f"read:error=EIO:when={first}", typed=True), CLEAR + transcript(IDENTICAL),
-                           reads=1)
+            for failure in self.FAILED_READS:
+                with self.subTest(place=place, failure=failure):
+                    # Nothing of a word was read, so both words are empty; no read follows.
+                    run = Run(self, INPUT, f"read:{failure}:when={place}")
+                    self.assertRun(run, CLEAR + transcript(IDENTICAL),
+                                   reads=baseline.reads_of_input().index(place) + 1)
+        # From a pipe, and from a terminal, where a read that gets nothing is
+        # Ctrl-D and the next one waits again: a failed read is not taken for it.
+        lines = b"Haus\nHand\n\n"
+        for stdin in ("pipe", "terminal"):
+            with self.subTest(stdin=stdin):
+                baseline = Run(self, lines, stdin=stdin)
+                self.assertRun(baseline, CLEAR + transcript(FIRST_GREATER, 3))
+                [first, *_] = baseline.reads_of_input()
+                for failure in self.FAILED_READS:
+                    with self.subTest(failure=failure):
+                        self.assertRun(Run(self, lines, f"read:{failure}:when={first}", stdin=stdin),
+                                       CLEAR + transcript(IDENTICAL), reads=1)
 
     # A write that fails, and one that takes nothing of a text: neither is
     # tried again, so a stream that takes nothing cannot hold the program.
