@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -85,6 +86,12 @@ const reading_case reading_cases[] = {
     {"carriage returns alone, then nothing from a console, are no word",
      {"\r\r", "", "Haus\n"},
      {{'w', std::nullopt}, {'w', "Haus"}}},
+    {"CR LF line ends far into a full raw read",
+     {std::string(60000, ' ') + "Haus\r\nHand\r\n" + std::string(input_chunk_size - 60012, 'x')},
+     {{'w', "Haus"}, {'w', "Hand"}, {'l', ""}, {'l', std::string(19, 'x')}, {'l', std::nullopt}}},
+    {"a lone carriage return in a word far into a raw read",
+     {std::string(65000, ' ') + "Ha\rus\nHand\n"},
+     {{'w', "Haus"}, {'w', "Hand"}, {'w', std::nullopt}}},
     {"a Ctrl-Z behind a carriage return in a word",
      {"ab\r\x1A"
       "cd\n"},
@@ -112,12 +119,23 @@ const reading_case reading_cases[] = {
     {"a Ctrl-Z ends a line read", {std::string("ab\x1A") + "cd\n"}, {{'l', "ab"}, {'l', std::nullopt}}},
 };
 
+// The input right behind a chunk's worth of carriage returns: removing them
+// from anywhere before the chunk's own first one shows, whatever the memory
+// around a text_input holds on this build.
+struct input_behind_carriage_returns {
+    char carriage_returns[input_chunk_size];
+    text_input input;
+};
+static_assert(offsetof(input_behind_carriage_returns, input) == input_chunk_size);
+
 TEST(TextInput, TableOfReads)
 {
     for (const reading_case& row : reading_cases) {
         SCOPED_TRACE(row.why);
         reset_memory_console(row.raw_reads, standard_output::redirected);
-        text_input input;
+        input_behind_carriage_returns behind;
+        std::memset(behind.carriage_returns, '\r', sizeof behind.carriage_returns);
+        text_input& input = behind.input;
         for (size_t index = 0; index < row.reads.size(); ++index) {
             const expected_read& expected = row.reads[index];
             SCOPED_TRACE(testing::Message() << "read " << index + 1);
