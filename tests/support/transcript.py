@@ -76,6 +76,8 @@ DIALOGUES = [
     ("text behind the second word", b"Haus\nHand und mehr\n\n", FIRST_GREATER, 3),
     ("white space and empty lines before words", b"\n \t\n  Haus\n\n\tHand\n\n", FIRST_GREATER, 3),
     ("CR LF line ends", b"Haus\r\nHand\r\n\r\n", FIRST_GREATER, 3),
+    # From a file, one raw read of 64 KiB takes it all, its first carriage return far in.
+    ("CR LF line ends behind 60,000 blanks", b" " * 60_000 + b"Haus\r\nHand\r\n\r\n", FIRST_GREATER, 3),
     ("a lone CR inside a word", b"ab\rcd\nabcd\n\n", IDENTICAL, None),
     ("empty input", b"", IDENTICAL, None),
     ("Ctrl-Z before the first word", b"\x1aHaus\nHand\n\n", IDENTICAL, None),
