@@ -18,8 +18,8 @@ string(TIMESTAMP changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
 file(CONFIGURE OUTPUT ${debian_changelog} CONTENT
 "stringvergleich (${PROJECT_VERSION}-${debian_revision}) unstable; urgency=medium
 
-  * Package of the upstream release ${PROJECT_VERSION}; its changes are in
-    changelog.gz.
+  * Package of the upstream release ${PROJECT_VERSION};
+    its changes are in changelog.gz.
 
  -- ${STRINGVERGLEICH_MAINTAINER}  ${changelog_date}
 ")

@@ -13,6 +13,7 @@ Usage: release_test.py -- PROGRAM
 
 import glob
 import grp
+import gzip
 import hashlib
 import io
 import itertools
@@ -32,8 +33,8 @@ import zipfile
 import readme
 from program import (lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder,
                      test_folder)
-from release_layout import (CHECKSUMS, DEBIAN_PACKAGE, MAINTAINER, PLAIN_FILES, RELEASE, SOURCE, SOURCE_TARBALL,
-                            STATIC_TARBALL, STATIC_TARBALLS, files_under, why_no_git_clone)
+from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, files_under, release_files,
+                            release_names, release_version, why_no_git_clone)
 from transcript import FIRST_GREATER, transcript
 
 # Each build differs from the others in all of these, and in its folder and
@@ -206,18 +207,20 @@ class ReleaseTest(unittest.TestCase):
     def setUpClass(cls):
         cls.releases = [release(cls, settings) for settings in SETTINGS]
         cls.dist = cls.releases[0]
+        cls.version = release_version(SOURCE)
+        cls.files = release_files(cls.version)
 
     def artifact(self, pattern):
         [path] = glob.glob(os.path.join(self.dist, pattern))
         return path
 
     def test_the_artifacts_and_their_checksums(self):
-        self.assertEqual(sorted(os.listdir(self.dist)), RELEASE)
+        self.assertEqual(sorted(os.listdir(self.dist)), release_names(self.version))
         # The check the README gives, as it gives it.
         [check] = readme.block_after("## Download and install")
         done = subprocess.run(["sh", "-c", check], cwd=self.dist, capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertEqual(len(done.stdout.splitlines()), len(RELEASE) - 1)
+        self.assertEqual(len(done.stdout.splitlines()), len(self.files))
         done = subprocess.run(["sha256sum", "--check", "--strict", CHECKSUMS], cwd=self.dist, capture_output=True,
                               text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -232,9 +235,7 @@ class ReleaseTest(unittest.TestCase):
     def test_every_archive_entry_is_roots_with_fixed_modes(self):
         # Put in place by root, an entry's owner and mode become those of the
         # files and folders it lands on.
-        for name in RELEASE:
-            if name == CHECKSUMS:
-                continue
+        for name in self.files.values():
             entries = archive_entries(os.path.join(self.dist, name))
             self.assertTrue(entries, name)
             for entry, uid, gid, user, group, mode, is_folder in entries:
@@ -244,8 +245,27 @@ class ReleaseTest(unittest.TestCase):
                         self.assertEqual((user, group), ("root", "root"))
                     self.assertIn(stat.S_IMODE(mode), (0o755,) if is_folder else (0o644, 0o755), oct(mode))
 
+    def test_every_file_bears_the_release_version(self):
+        # Where the version stands: the Debian package's control and
+        # changelog, the man pages' header, the Windows README.txt and the
+        # version resource, whose strings are UTF-16.
+        package = self.artifact(self.files["debian"])
+        self.assertEqual(subprocess.run(["dpkg-deb", "-f", package, "Version"], check=True, capture_output=True,
+                                        text=True).stdout.strip(), f"{self.version}-1")
+        folder = temporary_folder(self)
+        subprocess.run(["dpkg-deb", "-x", package, folder], check=True)
+        for path, text in (("usr/share/doc/stringvergleich/changelog.Debian.gz", f"stringvergleich ({self.version}-1)"),
+                           ("usr/share/man/man1/stringvergleich.1.gz", f'"stringvergleich {self.version}"'),
+                           ("usr/share/man/de/man1/stringvergleich.1.gz", f'"stringvergleich {self.version}"')):
+            with self.subTest(path), gzip.open(os.path.join(folder, path), "rt", encoding="latin-1") as file:
+                self.assertIn(text, file.read())
+        top = self.files["windows"].removesuffix(".zip")
+        with zipfile.ZipFile(self.artifact(self.files["windows"])) as archive:
+            self.assertIn(f"Version {self.version}\r\n".encode(), archive.read(f"{top}/README.txt"))
+            self.assertIn(self.version.encode("utf-16-le"), archive.read(f"{top}/stringvergleich.exe"))
+
     def test_lintian_finds_neither_errors_nor_warnings(self):
-        complaints, said = lintian_complaints(self.artifact(DEBIAN_PACKAGE), temporary_folder(self))
+        complaints, said = lintian_complaints(self.artifact(self.files["debian"]), temporary_folder(self))
         self.assertEqual(complaints, [], said)
         print(said, file=sys.stderr)
 
@@ -255,7 +275,7 @@ class ReleaseTest(unittest.TestCase):
                                    text=True).stdout
         if "installed" in installed:
             self.skipTest("stringvergleich is installed on this machine already; it is left as it is")
-        package = self.artifact(DEBIAN_PACKAGE)
+        package = self.artifact(self.files["debian"])
         files = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True, text=True).stdout
         paths = ["/" + line.split()[-1].lstrip("./") for line in files.splitlines() if not line.startswith("d")]
         # Waits for another apt run to end rather than failing at once.
@@ -279,7 +299,8 @@ class ReleaseTest(unittest.TestCase):
         self.assertEqual(subprocess.run(["dpkg-query", "-W", "stringvergleich"], capture_output=True).returncode, 1)
 
     def test_each_static_tarball_runs_on_its_own(self):
-        for machine, tarball in STATIC_TARBALLS.items():
+        for machine in MACHINES:
+            tarball = self.files[machine]
             with self.subTest(tarball):
                 name, emulator = MACHINES[machine]
                 if emulator and shutil.which(emulator[0]) is None:
@@ -305,7 +326,7 @@ class ReleaseTest(unittest.TestCase):
                                  (0, transcript(FIRST_GREATER, 3), b""))
         # Started as the README says, from the folder it was unpacked in.
         folder = temporary_folder(self)
-        subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(STATIC_TARBALL)], check=True)
+        subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(self.files["x86_64"])], check=True)
         start = readme.command(r"stringvergleich-\S+/bin/stringvergleich")
         done = run_command(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True,
                            timeout=seconds(60))
@@ -317,7 +338,7 @@ class ReleaseTest(unittest.TestCase):
         # program's own functions, whose instructions Debian 12's C library
         # has none of (BTI needs notes that library lacks).
         folder = temporary_folder(self)
-        tarball = self.artifact(STATIC_TARBALLS["aarch64"])
+        tarball = self.artifact(self.files["aarch64"])
         subprocess.run(["tar", "-C", folder, "--strip-components=1", "-xzf", tarball], check=True)
         code = subprocess.run(["aarch64-linux-gnu-objdump", "-d", os.path.join(folder, "bin", "stringvergleich")],
                               check=True, capture_output=True, text=True).stdout
@@ -333,10 +354,11 @@ class ReleaseTest(unittest.TestCase):
         # owns: the folders keep their owner, group and mode, and what is new
         # belongs to whoever puts it in place.
         group = grp.getgrnam("staff").gr_gid
-        for (machine, name), archive, existing in itertools.product(
-                STATIC_TARBALLS.items(), ("released", "owned by uid 1002"), ((), ("bin", "share"))):
+        for machine, archive, existing in itertools.product(MACHINES, ("released", "owned by uid 1002"),
+                                                            ((), ("bin", "share"))):
             with self.subTest(machine=machine, archive=archive, existing=existing):
-                in_readme = readme.release_file(name)
+                name = self.files[machine]
+                in_readme = readme.release_file(name, self.version)
                 command = readme.command(r"tar -C /usr/local .* " + re.escape(in_readme))
                 released = self.artifact(name)
                 prefix = os.path.join(temporary_folder(self), "prefix")
@@ -366,9 +388,9 @@ class ReleaseTest(unittest.TestCase):
         for with_git in (True, False):
             with self.subTest(with_git=with_git):
                 folder = temporary_folder(self)
-                subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(SOURCE_TARBALL)], check=True)
+                subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(self.files["source"])], check=True)
                 [top] = os.listdir(folder)
-                self.assertEqual(top + ".tar.gz", SOURCE_TARBALL)
+                self.assertEqual(top + ".tar.gz", self.files["source"])
                 sources = os.path.join(folder, top)
                 setpriv, env = [], {"HOME": folder, "TMPDIR": folder}
                 if os.geteuid() == 0:
@@ -380,6 +402,52 @@ class ReleaseTest(unittest.TestCase):
                     done = run_command([*setpriv, "cmake", "--workflow", "--preset", preset], cwd=sources, env=env,
                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(900))
                     self.assertEqual(done.returncode, 0, f"{preset}:\n" + done.stdout.decode(errors="replace")[-5000:])
+
+
+class VersionTest(unittest.TestCase):
+    """What ./dev release names its files, from the first step, the source
+    tarball, on: a release stops there where cmake is not on PATH."""
+
+    def named_release(self, clone):
+        done = run_command(["./dev", "release"], cwd=clone, capture_output=True, text=True, timeout=seconds(120),
+                           env={**os.environ, "PATH": path_without("cmake", self),
+                                "STRINGVERGLEICH_MAINTAINER": MAINTAINER})
+        self.assertNotEqual(done.returncode, 0, "./dev release ran without cmake")
+        [tarball] = os.listdir(os.path.join(clone, "build", "dist"))
+        with tarfile.open(os.path.join(clone, "build", "dist", tarball)) as archive:
+            self.assertEqual({name.split("/")[0] for name in archive.getnames()}, {tarball.removesuffix(".tar.gz")})
+        return tarball
+
+    def test_a_version_names_the_release_of_its_own_commit_alone(self):
+        clone = os.path.join(temporary_folder(self), "clone")
+        subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
+        major, minor, patch = (int(part) for part in VERSION.split("."))
+        version, following = f"{major}.{minor}.{patch + 1}", f"{major}.{minor}.{patch + 2}"
+        # Late on 2 January where it was committed, on the 1st in UTC.
+        date = "2027-01-02T01:30:00+05:00"
+        env = {**os.environ, "GIT_COMMITTER_DATE": date, "GIT_AUTHOR_DATE": date}
+        git = ["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid"]
+        cmake_lists = os.path.join(clone, "CMakeLists.txt")
+        with open(cmake_lists) as file:
+            text = file.read()
+        with open(cmake_lists, "w") as file:
+            file.write(text.replace(f"VERSION {VERSION} ", f"VERSION {version} ", 1))
+        subprocess.run([*git, "commit", "--quiet", "-a", "-m", f"Version {version}"], check=True, env=env)
+        self.assertEqual(release_version(clone), version)
+        self.assertEqual(self.named_release(clone), release_files(version)["source"])
+
+        with open(os.path.join(clone, "README.md"), "a") as file:
+            file.write("\nA change after the version.\n")
+        subprocess.run([*git, "commit", "--quiet", "-a", "-m", "A change after the version"], check=True, env=env)
+        commit = subprocess.run([*git, "rev-parse", "HEAD"], check=True, capture_output=True, text=True).stdout
+        snapshot = f"{version}+git20270101.{commit[:7]}"
+        self.assertEqual(release_version(clone), snapshot)
+        self.assertEqual(self.named_release(clone), release_files(snapshot)["source"])
+        # Debian's ordering: after the version it is a snapshot of, before the next.
+        for lower, higher in ((version, snapshot), (snapshot, following)):
+            with self.subTest(lower=lower, higher=higher):
+                self.assertEqual(subprocess.run(["dpkg", "--compare-versions", f"{lower}-1", "lt", f"{higher}-1"])
+                                 .returncode, 0)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 import os
 import re
 
-from release_layout import SOURCE, VERSION
+from release_layout import SOURCE
 
 with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as _file:
     TEXT = _file.read()
@@ -37,10 +37,11 @@ def command(pattern):
     return found
 
 
-def release_file(name):
-    """A release file as the README's commands name it: the version a glob,
-    so that the README names none and the commands fit every release."""
-    return name.replace(VERSION, "*")
+def release_file(name, version):
+    """A release file of the version as the README's commands name it: the
+    version a glob, so that the README names none and the commands fit every
+    release."""
+    return name.replace(version, "*")
 
 
 # The sample screen at the top, line for line as it stands.

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 """What a release is made of, as the tests know it: the sources it is made
-from, the version, the names of the release's files, and the files a package
-or an install holds. The build states them (CMakeLists.txt and
-cmake/package_*.cmake); the tests check the built files against this one
-copy."""
+from, the version, the version a release bears, the names of the release's
+files, and the files a package or an install holds. The build states them
+(CMakeLists.txt, cmake/package_*.cmake and ./dev release); the tests check
+the built files against this one copy."""
 
 import os
 import re
+import subprocess
 
 # The sources these tests belong to: a git clone, or an unpacked source tarball.
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -21,20 +22,49 @@ def why_no_git_clone():
     return None
 
 
-def _version():
-    with open(os.path.join(SOURCE, "CMakeLists.txt")) as file:
+def version_of(sources):
+    """The version that the project() line of the sources states."""
+    with open(os.path.join(sources, "CMakeLists.txt")) as file:
         return re.search(r"^project\(stringvergleich VERSION ([0-9.]+)", file.read(), re.MULTILINE).group(1)
 
 
-VERSION = _version()
-DEBIAN_PACKAGE = f"stringvergleich_{VERSION}-1_amd64.deb"
-# The static programs, one a machine, each in a tarball laid out as under a prefix.
-STATIC_TARBALLS = {machine: f"stringvergleich-{VERSION}-linux-{machine}.tar.gz" for machine in ("x86_64", "aarch64")}
-STATIC_TARBALL = STATIC_TARBALLS["x86_64"]
-WINDOWS_ZIP = f"stringvergleich-{VERSION}-windows-x86_64.zip"
-SOURCE_TARBALL = f"stringvergleich-{VERSION}.tar.gz"
+VERSION = version_of(SOURCE)
+
+
+def release_version(clone):
+    """The version that a release made from the clone's last commit bears: the
+    project() line's at the commit that last changed that line, and at any
+    later commit VERSION+gitDATE.COMMIT, a snapshot of that commit, by its
+    committer's day in UTC and the first 7 digits of its hash."""
+    def git(*arguments):
+        return subprocess.run(["git", "-C", clone, *arguments], check=True, capture_output=True, text=True,
+                              env={**os.environ, "TZ": "UTC"}).stdout.strip()
+    version = version_of(clone)
+    setting = git("log", "-1", "--format=%H", "-G", r"^project\(stringvergleich VERSION ", "--", "CMakeLists.txt")
+    commit, day = git("log", "-1", "--date=format-local:%Y%m%d", "--format=%H %cd").split()
+    return version if commit == setting else f"{version}+git{day}.{commit[:7]}"
+
+
 CHECKSUMS = "SHA256SUMS"
-RELEASE = sorted([DEBIAN_PACKAGE, *STATIC_TARBALLS.values(), WINDOWS_ZIP, SOURCE_TARBALL, CHECKSUMS])
+
+
+def release_files(version):
+    """The names of the files of a release that bears the version: the Debian
+    package, the static programs of each machine, each in a tarball laid out
+    as under a prefix, the Windows ZIP and the source."""
+    return {
+        "debian": f"stringvergleich_{version}-1_amd64.deb",
+        "x86_64": f"stringvergleich-{version}-linux-x86_64.tar.gz",
+        "aarch64": f"stringvergleich-{version}-linux-aarch64.tar.gz",
+        "windows": f"stringvergleich-{version}-windows-x86_64.zip",
+        "source": f"stringvergleich-{version}.tar.gz",
+    }
+
+
+def release_names(version):
+    """The names of every file of a release that bears the version."""
+    return sorted([*release_files(version).values(), CHECKSUMS])
+
 
 # Under the prefix, in every install and package on Linux.
 INSTALLED = [
@@ -62,7 +92,8 @@ def files_under(prefix):
                   for folder, _, names in os.walk(prefix) for name in names)
 
 
-# The Windows ZIP: one folder with the program and two documents.
-WINDOWS_FOLDER = f"stringvergleich-{VERSION}-windows-x86_64/"
+# The Windows ZIP as a build of these sources makes it: one folder with the
+# program and two documents.
+WINDOWS_ZIP = release_files(VERSION)["windows"]
+WINDOWS_FOLDER = WINDOWS_ZIP.removesuffix(".zip") + "/"
 WINDOWS_FILES = ["LICENSE.txt", "README.txt", "stringvergleich.exe"]
-
