@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
 """The release: `./dev release` makes the same bytes in three clones of the
 checkout that differ in their folder, umask, time zone, locale, time of day
-and the user who builds; every archive's entries are root's, with fixed modes;
+and the user who builds, bearing the version alone at the commit that set it
+and a snapshot's mark after it; every archive's entries are root's, with fixed modes;
 the Debian package passes lintian and installs, runs and purges cleanly;
 each static tarball's program runs on its own (the aarch64 one under
 qemu-user) and, put in place as the README says, leaves the folders that are
-there as they were; the source tarball, unpacked, builds and passes its tests
+there as they were, and a plain user puts it in ~/.local and removes it as
+the README says; the source tarball, unpacked, builds and passes its tests
 as a plain user, with git on PATH and without.
 
 Usage: release_test.py -- PROGRAM
@@ -381,6 +383,45 @@ class ReleaseTest(unittest.TestCase):
                                      (was.st_uid, was.st_gid, oct(was.st_mode)), folder)
                 for path in ["share/doc", *PLAIN_FILES]:
                     self.assertEqual(os.stat(os.path.join(prefix, path)).st_uid, os.geteuid(), path)
+
+    def test_the_static_tarball_put_in_a_users_local_as_the_readme_says(self):
+        # As a plain user, whose ~/.local/share is there, private and with a
+        # file: the README's commands as written, the program and both pages
+        # found through PATH, and the removal leaves ~/.local as it was.
+        folder = temporary_folder(self)
+        shutil.copy(self.artifact(self.files["x86_64"]), folder)
+        setpriv, env = [], {"HOME": os.path.join(folder, "home")}
+        if os.geteuid() == 0:
+            if why_no_other_user():
+                self.skipTest(f"a plain user installs it: {why_no_other_user()}")
+            setpriv, env = as_user("nobody", folder, [])
+        else:
+            os.mkdir(env["HOME"])
+        local = os.path.join(env["HOME"], ".local")
+        env = {**os.environ, **env, "PATH": os.path.join(local, "bin") + os.pathsep + os.environ["PATH"]}
+
+        def as_the_user(script, **arguments):
+            return run_command([*setpriv, "sh", "-ec", script], cwd=folder, env=env, capture_output=True,
+                               timeout=seconds(60), **arguments)
+
+        done = as_the_user("mkdir -p -m 0700 ~/.local/share && touch ~/.local/share/other\n" +
+                           "\n".join(readme.USER_INSTALL),
+                           stdin=subprocess.DEVNULL)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(files_under(local), sorted(PLAIN_FILES + ["share/other"]))
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(local, "share")).st_mode), 0o700)
+        done = as_the_user("stringvergleich", input=b"Haus\nHand\n\n")
+        self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)), done.stderr)
+        for command, page in (("man -w stringvergleich", "share/man/man1/stringvergleich.1.gz"),
+                              ("man -w -L de stringvergleich", "share/man/de/man1/stringvergleich.1.gz")):
+            done = as_the_user(command, stdin=subprocess.DEVNULL)
+            self.assertEqual(done.stdout.decode().strip(), os.path.join(local, page), done.stderr)
+
+        done = as_the_user("\n".join(readme.USER_REMOVAL), stdin=subprocess.DEVNULL)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.listdir(local), ["share"])
+        self.assertEqual(files_under(local), ["share/other"])
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(local, "share")).st_mode), 0o700)
 
     def test_the_source_tarball_builds_and_passes_its_tests(self):
         # As a distribution builds it: unpacked, by a plain user, in a bare

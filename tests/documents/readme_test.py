@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """What the README says that no other test runs: its one apt line provides
 every tool that configure and the tests look for, the tarballs' removal, run
-as written, leaves /usr/local as it was, and it names neither a commit nor a
-version, which the changelog's newest heading gives.
+as written, leaves /usr/local as it was, and a user's ~/.local, and it names
+neither a commit nor a version, which the changelog's newest heading gives.
 
 Usage: readme_test.py -- [EMULATOR...] PROGRAM
 """
@@ -120,20 +120,41 @@ class ReadmeTest(unittest.TestCase):
                          ["bin/other", "share/man/man1/other.1.gz", "share/man/de/man1/other.1.gz",
                           "share/doc/other/README"]):
             with self.subTest(existing=existing):
-                prefix = os.path.join(temporary_folder(self), "usr local")
-                for path in existing:
-                    os.makedirs(os.path.join(prefix, os.path.dirname(path)), exist_ok=True)
-                    if not path.endswith("/"):
-                        open(os.path.join(prefix, path), "w").close()
-                before = tree(prefix)
-                # What the tar line puts there: the tarball's files, and their folders.
-                for path in INSTALLED + PLAIN_ONLY:
-                    os.makedirs(os.path.join(prefix, os.path.dirname(path)), exist_ok=True)
-                    open(os.path.join(prefix, path), "w").close()
-                done = subprocess.run(["sh", "-ec", "\n".join(removal).replace("/usr/local", shlex.quote(prefix))],
-                                      capture_output=True, text=True, cwd=temporary_folder(self))
-                self.assertEqual(done.returncode, 0, done.stderr)
-                self.assertEqual(tree(prefix), before)
+                folder = temporary_folder(self)
+                prefix = os.path.join(folder, "usr local")
+                self.assertRemoves("\n".join(removal).replace("/usr/local", shlex.quote(prefix)), prefix, existing,
+                                   {**os.environ, "HOME": folder})
+
+    def test_the_users_removal_leaves_local_as_it_was(self):
+        # A new user's ~/.local, which the install made; one with a share/ of
+        # its own; and one where other programs have files in the folders the
+        # tarball uses.
+        self.assertEqual(readme.USER_INSTALL[0], "mkdir -p ~/.local")
+        for existing in ([], ["share/applications/other.desktop"],
+                         ["bin/other", "share/man/man1/other.1.gz", "share/man/de/man1/other.1.gz",
+                          "share/doc/other/README"]):
+            with self.subTest(existing=existing):
+                home = os.path.join(temporary_folder(self), "home with blanks")
+                os.makedirs(os.path.join(home, ".local"))
+                self.assertRemoves("\n".join(readme.USER_REMOVAL), os.path.join(home, ".local"), existing,
+                                   {**os.environ, "HOME": home})
+
+    def assertRemoves(self, removal, prefix, existing, env):
+        """The removal, run after the tarball's files were put under the
+        prefix beside the existing ones, leaves the prefix as it was."""
+        for path in existing:
+            os.makedirs(os.path.join(prefix, os.path.dirname(path)), exist_ok=True)
+            if not path.endswith("/"):
+                open(os.path.join(prefix, path), "w").close()
+        before = tree(prefix)
+        # What the tar line puts there: the tarball's files, and their folders.
+        for path in INSTALLED + PLAIN_ONLY:
+            os.makedirs(os.path.join(prefix, os.path.dirname(path)), exist_ok=True)
+            open(os.path.join(prefix, path), "w").close()
+        done = subprocess.run(["sh", "-ec", removal], capture_output=True, text=True, cwd=temporary_folder(self),
+                              env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(tree(prefix), before)
 
     def test_the_readme_names_no_commit_and_no_version(self):
         # It is installed with the program, whose version its reader knows.

@@ -52,6 +52,9 @@ START, TEST = QUICK_START
 
 # The tarballs' removal: the same lines for each, under /usr/local.
 TARBALL_REMOVALS = blocks_after("To remove it again, as root:")
+# The x86-64 tarball put in a user's own ~/.local, without root, and its removal.
+USER_INSTALL = block_after("Without root, put it in your own `~/.local`")
+USER_REMOVAL = block_after("such as `~/.local/share`, keep their mode.")
 
 # The packages that building from source and its tests need: the one apt line.
 [APT_LINE] = [line for line in block_after("## Building from source") if "apt-get install" in line]
