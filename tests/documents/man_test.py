@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The man pages render without a single warning on every terminal device,
 with every section, read right in plain ASCII, say what bytes the program's
-texts are, and the commands their examples give do what the pages say, run
-as written.
+texts are, the comparisons they give hold as each rendering shows them, and
+the commands their examples give do what the pages say, run as written.
 
 Usage: man_test.py PAGE... -- [EMULATOR...] PROGRAM
 """
@@ -17,8 +17,8 @@ import unittest
 
 import readme
 from man_pages import DEVICES, commands, rendered
-from program import command_line, program_on_path, require_tools, run_command, seconds, temporary_folder
-from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, screen, transcript
+from program import command_line, program_on_path, require_tools, run, run_command, seconds, temporary_folder
+from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 
 # Words in UTF-8, one a line, for the examples that read them from a file.
 WORDS_IN_UTF8 = "T\u00fcr\nT\u00fcte\n".encode("utf-8")
@@ -90,6 +90,13 @@ def words(text):
     that a word broken at the end of a line is one word again."""
     return collections.Counter(re.sub(r"[-\u2010]\n\s*", "", text).replace("-", "").replace("\u2010", "").split())
 
+
+# The comparisons the pages give as examples, "A is greater than B" (in
+# German "A ist größer als B") and "(A < B)", each a pair of words and the
+# verdict; the words' quotes are dropped.
+COMPARISONS = [(re.compile(r"(\S+) (?:is greater than|gr\S+er als) (\S+?)[.,]?\s"), FIRST_GREATER),
+               (re.compile(r"\((\S+) < (\S+)\)"), SECOND_GREATER)]
+QUOTES = '"\u201e\u201c\u201d'
 
 # The test's own locale, and C: the iconv commands name their encodings, so
 # they work the same in a locale that knows none.
@@ -172,6 +179,22 @@ class ManTest(unittest.TestCase):
                     self.assertIn(lines[0], shown)
                     at = shown.index(lines[0])
                     self.assertEqual(shown[at:at + len(lines)], lines)
+
+    def test_the_comparisons_the_pages_give_hold_in_every_rendering(self):
+        # Typed as each rendering shows them, in its encoding: a word with an
+        # umlaut reads otherwise in plain ASCII (ue for the u umlaut).
+        for page in PAGES:
+            for device, encoding in DEVICES.items():
+                text = " ".join(rendered(page, device).split()) + " "
+                examples = [(first, second, verdict) for pattern, verdict in COMPARISONS
+                            for first, second in pattern.findall(text)]
+                with self.subTest(page=page, device=device):
+                    self.assertEqual(len(examples), 2, text)
+                for first, second, verdict in examples:
+                    with self.subTest(page=page, device=device, words=(first, second)):
+                        words = [word.strip(QUOTES).encode(encoding) for word in (first, second)]
+                        _, output, _ = run(b"%s\n%s\n\n" % tuple(words))
+                        self.assertIn(VERDICTS[verdict], output)
 
     def test_the_examples_do_what_the_pages_say(self):
         tools = program_on_path(self)

@@ -114,7 +114,7 @@ QUOTES = {
     "README.md": ["Zum beenden", "gr\u00f6sser", "dr\u00fccken", "String 2 ist gr\u00f6sser", "Ab dem 3. Zeichen"],
     "man": ["Beide Strings sind identisch", "String 1 ist gr\u00f6sser (ASCII-Wert des Zeichens)",
             "Ab dem 1. Zeichen sind die Strings unterschiedlich", "Zum beenden Return dr\u00fccken...",
-            "String 2 ist gr\u00f6sser (ASCII-Wert des Zeichens)", "Zum beenden"],
+            "Zum beenden"],
     "packaging/windows/README.txt": ["gr?sser", "dr?cken", "Zum beenden"],
 }
 
