@@ -20,13 +20,13 @@ def rendered(page, device="utf8", width=None):
 
 def commands(page):
     """The commands of the page's examples, behind their "$ " prompts; a
-    command whose line ends in a pipe goes on in the next line."""
+    command whose line ends in a pipe or && goes on in the next line."""
     lines = [line.strip() for line in rendered(page).splitlines()]
     found = []
     for number, line in enumerate(lines):
         if line.startswith("$ "):
             command = line[2:]
-            while command.endswith("|"):
+            while command.endswith(("|", "&&")):
                 number += 1
                 command += " " + lines[number]
             found.append(command)

@@ -2,7 +2,8 @@
 """The man pages render without a single warning on every terminal device,
 with every section, read right in plain ASCII, say what bytes the program's
 texts are, the comparisons they give hold as each rendering shows them, and
-the commands their examples give do what the pages say, run as written.
+the commands their examples give do what the pages say, run as written, and
+fail where the pages say they fail.
 
 Usage: man_test.py PAGE... -- [EMULATOR...] PROGRAM
 """
@@ -20,8 +21,10 @@ from man_pages import DEVICES, commands, rendered
 from program import command_line, program_on_path, require_tools, run, run_command, seconds, temporary_folder
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 
-# Words in UTF-8, one a line, for the examples that read them from a file.
+# Words in UTF-8, one a line, for the examples that read them from a file,
+# and words with a character that Latin-1 lacks, which stops their conversion.
 WORDS_IN_UTF8 = "T\u00fcr\nT\u00fcte\n".encode("utf-8")
+WORDS_BEYOND_LATIN1 = "T\u20acr\nT\u00fcte\n".encode("utf-8")
 
 
 def in_utf8(latin1):
@@ -36,11 +39,14 @@ EXAMPLE_RESULTS = {
     "printf 'apfel\\nBirne\\n\\n' | stringvergleich > result.txt": ("result.txt", transcript(FIRST_GREATER, 1)),
     "printf 'apfel\\nBirne\\n\\n' | stringvergleich > ergebnis.txt": ("ergebnis.txt", transcript(FIRST_GREATER, 1)),
     # The u umlaut one byte, so the words differ at the 3rd character, not the 4th.
-    "iconv -f UTF-8 -t LATIN1 words.txt | stringvergleich | iconv -f LATIN1 -t UTF-8":
-        ("", in_utf8(transcript(SECOND_GREATER, 3))),
-    "iconv -f UTF-8 -t LATIN1 woerter.txt | stringvergleich | iconv -f LATIN1 -t UTF-8":
-        ("", in_utf8(transcript(SECOND_GREATER, 3))),
+    "iconv -f UTF-8 -t LATIN1 words.txt > words.latin1 && stringvergleich < words.latin1 | "
+    "iconv -f LATIN1 -t UTF-8": ("", in_utf8(transcript(SECOND_GREATER, 3))),
+    "iconv -f UTF-8 -t LATIN1 woerter.txt > woerter.latin1 && stringvergleich < woerter.latin1 | "
+    "iconv -f LATIN1 -t UTF-8": ("", in_utf8(transcript(SECOND_GREATER, 3))),
 }
+# The commands that convert the words first: where that fails, they fail, and
+# the program does not start.
+CONVERTING = [command for command in EXAMPLE_RESULTS if command.startswith("iconv")]
 IN_A_TERMINAL = "luit -encoding ISO-8859-1 stringvergleich"
 WORD_FILES = ("words.txt", "woerter.txt")
 
@@ -55,7 +61,7 @@ SECTIONS = {
 # German written in plain ASCII, and the other characters the pages use as
 # an ASCII terminal has them. The capital U umlaut stands in a heading of capitals.
 IN_ASCII = {"\u00e4": "ae", "\u00f6": "oe", "\u00fc": "ue", "\u00c4": "Ae", "\u00dc": "UE", "\u00df": "ss",
-            "\u201e": '"', "\u201c": '"', "\u201d": '"', "\u2022": "o"}
+            "\u201e": '"', "\u201c": '"', "\u201d": '"', "\u2022": "o", "\u20ac": "EUR"}
 
 # The words of the program's texts that hold bytes beyond ASCII.
 PROGRAM_WORDS = sorted({word for result in (FIRST_GREATER, SECOND_GREATER, IDENTICAL)
@@ -218,6 +224,21 @@ class ManTest(unittest.TestCase):
                                 self.assertEqual((done.returncode, file.read()), (0, expected))
                         else:
                             self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
+                        if command in CONVERTING:
+                            self.assertFails(command, WORDS_BEYOND_LATIN1, environment(tools, locale))
+
+    def assertFails(self, script, words, env):
+        """The script, given words it cannot convert, fails visibly: a status
+        that is not 0, iconv's message, and no verdict from the program."""
+        folder = temporary_folder(self)
+        for name in WORD_FILES:
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write(words)
+        done = run_command(["sh", "-c", script], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=seconds(30), env=env)
+        self.assertNotEqual(done.returncode, 0, done.stdout)
+        self.assertEqual(done.stdout, b"")
+        self.assertIn(b"iconv", done.stderr)
 
     def test_the_readme_gives_the_same_commands_for_the_umlauts(self):
         # The one under luit: luit_test runs the README's in a terminal.
@@ -235,6 +256,8 @@ class ManTest(unittest.TestCase):
                                    env=environment(tools, locale))
                 self.assertEqual((done.returncode, done.stdout, done.stderr),
                                  (0, in_utf8(transcript(SECOND_GREATER, 3)), b""))
+                # A character that Latin-1 lacks: the command fails, as the README says.
+                self.assertFails(script[-1], WORDS_BEYOND_LATIN1, environment(tools, locale))
 
 
 if __name__ == "__main__":
