@@ -27,8 +27,9 @@ read_outcome read_input(char* buffer, size_t capacity, size_t* count)
         *count = got;
         return read_outcome::got_bytes;
     }
-    // A console read can come back empty, as after Ctrl-C, and the user can
-    // go on typing; a file or pipe that delivers nothing has ended.
+    // A console read comes back empty after Ctrl-Z at the start of a line and
+    // Return, and the user can go on typing: the word stays empty and the
+    // next read waits. A file or pipe that delivers nothing has ended.
     if (read && is_console(input))
         return read_outcome::got_nothing;
     return read_outcome::ended;
