@@ -496,4 +496,7 @@ if __name__ == "__main__":
     if why_no_git_clone():
         skip(why_no_git_clone())
     require_tools("git")
+    if subprocess.run(["git", "-C", SOURCE, "rev-parse", "--is-shallow-repository"], capture_output=True,
+                      text=True).stdout.strip() == "true":
+        skip("the sources are a shallow clone, whose history cannot say which commit set the version")
     unittest.main(argv=sys.argv[:1], verbosity=2)
