@@ -19,7 +19,7 @@ import sys
 import unittest
 
 from program import temporary_folder
-from release_layout import MAINTAINER, SOURCE
+from release_layout import MAINTAINER, SOURCE, copy_sources
 
 # What dev runs before it would install anything; git is not among them.
 TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]
@@ -48,8 +48,7 @@ class DevTest(unittest.TestCase):
         folder = temporary_folder(self)
         os.chmod(folder, 0o755)
         checkout = os.path.join(folder, "stringvergleich")
-        shutil.copytree(SOURCE, checkout, symlinks=True,
-                        ignore=lambda at, names: {".git", "build"} & set(names) if at == SOURCE else ())
+        copy_sources(checkout)
         return checkout
 
     def clone(self):

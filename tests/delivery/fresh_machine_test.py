@@ -27,7 +27,7 @@ import urllib.request
 
 import readme
 from program import run_command, seconds, skip, temporary_folder
-from release_layout import MAINTAINER, SOURCE, why_no_git_clone
+from release_layout import MAINTAINER, copy_sources, why_no_git_clone
 from transcript import FIRST_GREATER, transcript
 
 SUITE = "bookworm"
@@ -97,13 +97,6 @@ def pristine_system(address):
     return tar
 
 
-def checkout_files():
-    """The checkout's files, as a clone of it would have them, with their changes."""
-    listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                            check=True, capture_output=True).stdout
-    return [name for name in listed.decode().split("\0") if name and os.path.lexists(os.path.join(SOURCE, name))]
-
-
 class FreshMachineTest(unittest.TestCase):
     def new_machine(self):
         root = os.path.join(temporary_folder(self), "root")
@@ -127,15 +120,9 @@ class FreshMachineTest(unittest.TestCase):
                            input=stdin_bytes, capture_output=True, timeout=seconds(900))
 
     def copy_checkout(self, root, home, owner):
+        # The checkout's own files, with their changes.
         target = root + home + "/stringvergleich"
-        os.makedirs(target)
-        files = "\0".join(checkout_files()).encode()
-        pack = subprocess.Popen(["tar", "-C", SOURCE, "--null", "-T", "-", "-cf", "-"], stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE)
-        unpack = subprocess.Popen(["tar", "-C", target, "-xf", "-"], stdin=pack.stdout)
-        pack.stdout.close()
-        pack.communicate(files)
-        self.assertEqual((pack.wait(), unpack.wait()), (0, 0))
+        copy_sources(target)
         sh("chown", "-R", f"{owner}:{owner}", target)
 
     def assertDialogue(self, done):

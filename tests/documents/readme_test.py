@@ -18,7 +18,7 @@ import unittest
 
 import readme
 from program import temporary_folder
-from release_layout import INSTALLED, PLAIN_ONLY, SOURCE, VERSION
+from release_layout import INSTALLED, PLAIN_ONLY, SOURCE, VERSION, source_files
 
 # The Debian packages that provide each tool or CMake package, any one of
 # them enough. Debian 12's x11-utils carries a luit as well as the luit package.
@@ -39,12 +39,10 @@ def read(*path):
         return file.read()
 
 
-def source_files(name_ending):
-    """The project's files whose names end so, not those of the builds in
-    build/, where a Wine prefix links back to the root folder."""
-    for top, folders, files in os.walk(SOURCE):
-        folders[:] = [folder for folder in folders if os.path.join(top, folder) != os.path.join(SOURCE, "build")]
-        yield from (os.path.join(top, name) for name in files if name.endswith(name_ending))
+def files_ending(name_ending):
+    """The sources' own files whose names end so, not those of the builds in
+    them."""
+    return [os.path.join(SOURCE, name) for name in source_files() if name.endswith(name_ending)]
 
 
 def project_only_tests():
@@ -62,7 +60,7 @@ def looked_for():
     presets = {preset["name"]: preset for preset in json.loads(read("CMakePresets.json"))["configurePresets"]}
     found = {"cmake": "CMakePresets.json", presets["base"]["generator"]: "CMakePresets.json",
              presets["release"]["cacheVariables"]["CMAKE_CXX_COMPILER"]: "CMakePresets.json"}
-    for path in [*source_files("CMakeLists.txt"), *glob.glob(os.path.join(SOURCE, "cmake", "*.cmake"))]:
+    for path in [*files_ending("CMakeLists.txt"), *glob.glob(os.path.join(SOURCE, "cmake", "*.cmake"))]:
         with open(path) as file:
             text = file.read()
         for name in re.findall(r"find_package\((\w+)", text):
@@ -72,7 +70,7 @@ def looked_for():
             for name in re.findall(r'"([\w.+-]+);', pairs):
                 found[name] = os.path.relpath(path, SOURCE)
     skipped = project_only_tests()
-    for path in source_files(".py"):
+    for path in files_ending(".py"):
         if os.path.basename(path) in skipped:
             continue
         with open(path, encoding="utf-8") as file:

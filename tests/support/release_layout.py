@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: MIT
 """What a release is made of, as the tests know it: the sources it is made
-from, the version, the version a release bears, the names of the release's
-files, and the files a package or an install holds. The build states them
-(CMakeLists.txt, cmake/package_*.cmake and ./dev release); the tests check
-the built files against this one copy."""
+from and which of their files are their own, the version, the version a
+release bears, the names of the release's files, and the files a package or
+an install holds. The build states them (CMakeLists.txt,
+cmake/package_*.cmake and ./dev release); the tests check the built files
+against this one copy."""
 
 import os
 import re
+import shutil
 import subprocess
 
 # The sources these tests belong to: a git clone, or an unpacked source tarball.
@@ -20,6 +22,49 @@ def why_no_git_clone():
     if not os.path.exists(os.path.join(SOURCE, ".git")):
         return "the sources are no git clone (an unpacked source tarball?)"
     return None
+
+
+def is_build_folder(folder):
+    """Whether a folder in the sources is a build's: build/, debhelper's
+    obj-*, a build-* of one's own, or any folder that CMake configured."""
+    name = os.path.basename(folder)
+    return (name == "build" or name.startswith(("obj-", "build-"))
+            or os.path.exists(os.path.join(folder, "CMakeCache.txt")))
+
+
+def source_files():
+    """The sources' own files, as paths relative to SOURCE: what their source
+    tarball holds. In a git clone, the files git tracks, as they are in the
+    checkout; in an unpacked tarball, every file but those of the builds in
+    it."""
+    if not why_no_git_clone():
+        try:
+            listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z"], check=True, capture_output=True).stdout
+            return [name for name in os.fsdecode(listed).split("\0")
+                    if name and os.path.lexists(os.path.join(SOURCE, name))]
+        except FileNotFoundError:
+            pass  # No git here: the clone's files are taken as a tarball's.
+    found = []
+    for top, folders, names in os.walk(SOURCE):
+        folders[:] = [name for name in folders if name != ".git" and not is_build_folder(os.path.join(top, name))]
+        # A link to a folder is a file of the sources, not followed.
+        links = [name for name in folders if os.path.islink(os.path.join(top, name))]
+        folders[:] = [name for name in folders if name not in links]
+        found += [os.path.relpath(os.path.join(top, name), SOURCE) for name in names + links]
+    return sorted(found)
+
+
+def copy_sources(target):
+    """Copies the sources' own files into the folder target, made if need be:
+    a copy of the sources is always this one."""
+    os.makedirs(target, exist_ok=True)
+    for name in source_files():
+        original, copy = os.path.join(SOURCE, name), os.path.join(target, name)
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        if os.path.islink(original):
+            os.symlink(os.readlink(original), copy)
+        else:
+            shutil.copy2(original, copy)
 
 
 def version_of(sources):
