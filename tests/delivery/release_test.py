@@ -20,7 +20,6 @@ import hashlib
 import io
 import itertools
 import os
-import pwd
 import re
 import shlex
 import shutil
@@ -33,49 +32,24 @@ import unittest
 import zipfile
 
 import readme
-from program import (lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder,
-                     test_folder)
+from program import (lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder)
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, files_under, release_files,
                             release_names, release_version, why_no_git_clone)
 from transcript import FIRST_GREATER, transcript
+from users import PLAIN_USER, as_user, why_no_other_user
 
 # Each build differs from the others in all of these, and in its folder and
-# time; the last is built by an unprivileged user that exists on every system.
+# time; the last is built by a plain user.
 SETTINGS = [
     {"umask": 0o022, "TZ": "UTC", "LC_ALL": "C"},
     {"umask": 0o002, "TZ": "Asia/Kolkata", "LC_ALL": "C.UTF-8"},
-    {"umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8", "user": "nobody"},
+    {"umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8", "user": PLAIN_USER},
 ]
 # Each static program's machine as readelf names it, and what runs it here.
 MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch64", ["qemu-aarch64"])}
 # What a packager runs in the unpacked source tarball: the quick loop, and the
 # builders' preset, whose warnings are no errors.
 SOURCE_TARBALL_PRESETS = ("release", "default")
-
-
-def why_no_other_user():
-    """Why this test cannot build as another user, or None."""
-    if os.geteuid() != 0:
-        return "building as another user needs root"
-    path = test_folder()
-    while True:
-        if not os.stat(path).st_mode & stat.S_IXOTH:
-            return f"other users cannot enter {path}, on the way to the test's folder"
-        if path == os.path.dirname(path):
-            return None
-        path = os.path.dirname(path)
-
-
-def as_user(user, folder, owned):
-    """The command that runs what follows it as the user, and the variables
-    that give the user a home in folder; owned becomes the user's."""
-    account = pwd.getpwnam(user)
-    home = os.path.join(folder, "home")
-    os.mkdir(home)
-    os.chmod(folder, 0o755)
-    subprocess.run(["chown", "-R", f"{account.pw_uid}:{account.pw_gid}", *owned, home], check=True)
-    return (["setpriv", f"--reuid={account.pw_uid}", f"--regid={account.pw_gid}", "--clear-groups"],
-            {"HOME": home, "TMPDIR": home})
 
 
 def path_without(tool, test):
@@ -394,7 +368,7 @@ class ReleaseTest(unittest.TestCase):
         if os.geteuid() == 0:
             if why_no_other_user():
                 self.skipTest(f"a plain user installs it: {why_no_other_user()}")
-            setpriv, env = as_user("nobody", folder, [])
+            setpriv, env = as_user(PLAIN_USER, folder, [])
         else:
             os.mkdir(env["HOME"])
         local = os.path.join(env["HOME"], ".local")
@@ -437,7 +411,7 @@ class ReleaseTest(unittest.TestCase):
                 if os.geteuid() == 0:
                     if why_no_other_user():
                         self.skipTest(f"a plain user builds it: {why_no_other_user()}")
-                    setpriv, env = as_user("nobody", folder, [sources])
+                    setpriv, env = as_user(PLAIN_USER, folder, [sources])
                 env["PATH"] = os.environ["PATH"] if with_git else path_without("git", self)
                 for preset in SOURCE_TARBALL_PRESETS:
                     done = run_command([*setpriv, "cmake", "--workflow", "--preset", preset], cwd=sources, env=env,
