@@ -6,11 +6,14 @@ tarball. Its package check finds every package missing here, and apt-get only
 notes that it was called, so that nothing is installed whatever the test gets
 wrong. The checkouts are copies of the sources without their git folder, as
 a source tarball holds them, and git is a stand-in that takes any folder for
-a clone: dev must tell a clone without it.
+a clone: dev must tell a clone without it. And `./dev test` ends with what it skipped, and whether
+that is less than CI runs: run on the real presets with a stand-in project
+whose tests skip.
 
 Usage: dev_test.py -- PROGRAM
 """
 
+import json
 import os
 import pwd
 import shutil
@@ -18,11 +21,46 @@ import subprocess
 import sys
 import unittest
 
-from program import temporary_folder
+from program import seconds, temporary_folder
 from release_layout import MAINTAINER, SOURCE, copy_sources
 
 # What dev runs before it would install anything; git is not among them.
 TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]
+
+
+# A project of two tests that skip as the real ones can, for ./dev test to run
+# with the real presets: no compiler, so that the cross presets configure too.
+STAND_IN_PROJECT = """cmake_minimum_required(VERSION 3.25)
+project(stand_in LANGUAGES NONE)
+enable_testing()
+add_test(NAME fresh_machine_test COMMAND sh -c "echo 'skipped: debootstrap and chroot need root'; exit 77")
+add_test(NAME release_test COMMAND PYTHON ${CMAKE_CURRENT_SOURCE_DIR}/release_test.py)
+set_tests_properties(fresh_machine_test release_test PROPERTIES SKIP_RETURN_CODE 77)
+"""
+STAND_IN_SCRIPT = """import unittest
+
+
+class ReleaseTest(unittest.TestCase):
+    def test_a_release_by_another_user(self):
+        for user in ("root", "nobody"):
+            with self.subTest(user=user):
+                if user != "root":
+                    self.skipTest("building as another user needs root")
+
+
+unittest.main(verbosity=2)
+"""
+
+
+def cross_built(checkout, name):
+    """Whether the configure preset of the name builds for another machine,
+    with a toolchain file of its own or inherited."""
+    with open(os.path.join(checkout, "CMakePresets.json")) as file:
+        presets = {preset["name"]: preset for preset in json.load(file)["configurePresets"]}
+    preset = presets[name]
+    parents = preset.get("inherits", [])
+    parents = [parents] if isinstance(parents, str) else parents
+    return "toolchainFile" in preset or any(cross_built(checkout, parent) for parent in parents)
 
 
 class DevTest(unittest.TestCase):
@@ -101,6 +139,45 @@ class DevTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 1, done.stderr)
                 self.assertIn("A release is made from a git clone", done.stderr)
                 self.assertNothingInstalled(done, checkout)
+
+    def test_a_test_run_ends_with_what_it_skipped(self):
+        # ./dev test as it runs, on every preset, in a checkout whose project
+        # is a stand-in: its tests skip, as a whole and a subtest, as the
+        # real scripts do; the packages count as installed and the benchmark
+        # is a stand-in too.
+        checkout = self.unpacked_tarball()
+        with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
+            file.write(STAND_IN_PROJECT.replace("PYTHON", sys.executable))
+        with open(os.path.join(checkout, "release_test.py"), "w") as file:
+            file.write(STAND_IN_SCRIPT)
+        with open(os.path.join(checkout, "bench", "run"), "w") as file:
+            file.write("#!/bin/sh\necho the benchmark\n")
+        stand_ins = temporary_folder(self)
+        for name, body in (("dpkg-query", "echo 'install ok installed'"),
+                           ("script", ': > "$3"; exec sh -c "$2"')):
+            with open(os.path.join(stand_ins, name), "w") as file:
+                file.write(f"#!/bin/sh\n{body}\n")
+            os.chmod(os.path.join(stand_ins, name), 0o755)
+        env = {**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]}
+        done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL, timeout=seconds(300))
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-3000:])
+        presets = [line[3:] for line in done.stdout.splitlines()
+                   if line.startswith("== ") and line not in ("== benchmark, quick", "== skipped")]
+        self.assertIn("release", presets)
+        skipped = [line for preset in presets for line in (
+            f"{preset}: fresh_machine_test: debootstrap and chroot need root",
+            f"{preset}: release_test: test_a_release_by_another_user (user='nobody'): building as another user "
+            "needs root")]
+        emulated = [preset for preset in presets if cross_built(checkout, preset)]
+        self.assertTrue(emulated)
+        verdict = (f"This run tested less than CI: {2 * (len(presets) - len(emulated))} skipped in the builds "
+                   "for this machine, where CI skips nothing" + ("; CI runs as root, this run did not." if os.geteuid()
+                                                                else "."))
+        self.assertEqual(done.stdout.splitlines()[-len(skipped) - 3:],
+                         ["== skipped", *skipped,
+                          f"{2 * len(emulated)} of these are cross-built programs' and skip in every run, CI's too.",
+                          verdict])
 
     @unittest.skipUnless(os.geteuid() == 0, "a checkout of another user's needs root to make")
     def test_root_in_a_users_checkout_refuses_before_installing(self):
