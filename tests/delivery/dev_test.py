@@ -16,6 +16,7 @@ Usage: dev_test.py -- PROGRAM
 import json
 import os
 import pwd
+import shlex
 import shutil
 import subprocess
 import sys
@@ -73,7 +74,7 @@ class DevTest(unittest.TestCase):
         for tool in TOOLS:
             os.symlink(shutil.which(tool), os.path.join(folder, tool))
         self.note = os.path.join(folder, "apt-get was called")
-        stand_ins = [("dpkg-query", "exit 1"), ("apt-get", f": > '{self.note}'; exit 1")]
+        stand_ins = [("dpkg-query", "exit 1"), ("apt-get", f": > {shlex.quote(self.note)}; exit 1")]
         for name, body in stand_ins + ([("git", "exit 0")] if with_git else []):
             with open(os.path.join(folder, name), "w") as file:
                 file.write(f"#!/bin/sh\n{body}\n")
