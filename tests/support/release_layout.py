@@ -35,22 +35,23 @@ def is_build_folder(folder):
 def source_files():
     """The sources' own files, as paths relative to SOURCE: what their source
     tarball holds. In a git clone, the files git tracks, as they are in the
-    checkout; in an unpacked tarball, every file but those of the builds in
-    it."""
+    checkout; in an unpacked tarball, and where git is missing or refuses the
+    clone, every file but those of the builds in it."""
     if not why_no_git_clone():
         try:
             listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z"], check=True, capture_output=True).stdout
             return [name for name in os.fsdecode(listed).split("\0")
                     if name and os.path.lexists(os.path.join(SOURCE, name))]
-        except FileNotFoundError:
-            pass  # No git here: the clone's files are taken as a tarball's.
+        except (OSError, subprocess.CalledProcessError):
+            pass
     found = []
     for top, folders, names in os.walk(SOURCE):
         folders[:] = [name for name in folders if name != ".git" and not is_build_folder(os.path.join(top, name))]
         # A link to a folder is a file of the sources, not followed.
         links = [name for name in folders if os.path.islink(os.path.join(top, name))]
         folders[:] = [name for name in folders if name not in links]
-        found += [os.path.relpath(os.path.join(top, name), SOURCE) for name in names + links]
+        # A worktree's or submodule's .git is a file.
+        found += [os.path.relpath(os.path.join(top, name), SOURCE) for name in names + links if name != ".git"]
     return sorted(found)
 
 
