@@ -159,6 +159,8 @@ class DevTest(unittest.TestCase):
             with open(os.path.join(stand_ins, name), "w") as file:
                 file.write(f"#!/bin/sh\n{body}\n")
             os.chmod(os.path.join(stand_ins, name), 0o755)
+        # What reads the results is run by this test's own Python, whatever PATH holds.
+        os.symlink(sys.executable, os.path.join(stand_ins, "python3"))
         env = {**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]}
         done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, timeout=seconds(300))
