@@ -6,9 +6,9 @@ tarball. Its package check finds every package missing here, and apt-get only
 notes that it was called, so that nothing is installed whatever the test gets
 wrong. The checkouts are copies of the sources without their git folder, as
 a source tarball holds them, and git is a stand-in that takes any folder for
-a clone: dev must tell a clone without it. And `./dev test` ends with what it skipped, and whether
-that is less than CI runs: run on the real presets with a stand-in project
-whose tests skip.
+a clone: dev must tell a clone without it. And `./dev test` ends with what
+it skipped, and whether that is less than CI runs: run on the real presets
+with a stand-in project whose tests skip.
 
 Usage: dev_test.py -- PROGRAM
 """
@@ -175,8 +175,8 @@ class DevTest(unittest.TestCase):
         emulated = [preset for preset in presets if cross_built(checkout, preset)]
         self.assertTrue(emulated)
         verdict = (f"This run tested less than CI: {2 * (len(presets) - len(emulated))} skipped in the builds "
-                   "for this machine, where CI skips nothing" + ("; CI runs as root, this run did not." if os.geteuid()
-                                                                else "."))
+                   "for this machine, where CI skips nothing")
+        verdict += "; CI runs as root, this run did not." if os.geteuid() != 0 else "."
         self.assertEqual(done.stdout.splitlines()[-len(skipped) - 3:],
                          ["== skipped", *skipped,
                           f"{2 * len(emulated)} of these are cross-built programs' and skip in every run, CI's too.",

@@ -25,7 +25,7 @@ def skipped(results):
     """(test, why) for each test and subtest that the run skipped."""
     for case in ElementTree.parse(results).iter("testcase"):
         name, output = case.get("name"), case.findtext("system-out") or ""
-        if case.get("status") != "run":
+        if case.get("status") in ("notrun", "disabled"):
             reasons = [line.removeprefix("skipped: ") for line in output.splitlines() if line.startswith("skipped: ")]
             yield name, "; ".join(reasons) or (output.strip().splitlines() or ["no reason given"])[-1]
         else:
