@@ -32,7 +32,7 @@ import unittest
 import zipfile
 
 import readme
-from program import (lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder)
+from program import lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, files_under, release_files,
                             release_names, release_version, why_no_git_clone)
 from transcript import FIRST_GREATER, transcript
