@@ -424,14 +424,18 @@ class VersionTest(unittest.TestCase):
     tarball, on: a release stops there where cmake is not on PATH."""
 
     def named_release(self, clone):
+        """The name of the source tarball that ./dev release makes in the
+        clone, and the snapshot's mark it carries (None for none)."""
         done = run_command(["./dev", "release"], cwd=clone, capture_output=True, text=True, timeout=seconds(120),
                            env={**os.environ, "PATH": path_without("cmake", self),
                                 "STRINGVERGLEICH_MAINTAINER": MAINTAINER})
         self.assertNotEqual(done.returncode, 0, "./dev release ran without cmake")
         [tarball] = os.listdir(os.path.join(clone, "build", "dist"))
+        top = tarball.removesuffix(".tar.gz")
         with tarfile.open(os.path.join(clone, "build", "dist", tarball)) as archive:
-            self.assertEqual({name.split("/")[0] for name in archive.getnames()}, {tarball.removesuffix(".tar.gz")})
-        return tarball
+            self.assertEqual({name.split("/")[0] for name in archive.getnames()}, {top})
+            mark = archive.extractfile(f"{top}/SNAPSHOT").read() if f"{top}/SNAPSHOT" in archive.getnames() else None
+        return tarball, mark
 
     def test_a_version_names_the_release_of_its_own_commit_alone(self):
         clone = os.path.join(temporary_folder(self), "clone")
@@ -449,7 +453,7 @@ class VersionTest(unittest.TestCase):
             file.write(text.replace(f"VERSION {VERSION} ", f"VERSION {version} ", 1))
         subprocess.run([*git, "commit", "--quiet", "-a", "-m", f"Version {version}"], check=True, env=env)
         self.assertEqual(release_version(clone), version)
-        self.assertEqual(self.named_release(clone), release_files(version)["source"])
+        self.assertEqual(self.named_release(clone), (release_files(version)["source"], None))
 
         with open(os.path.join(clone, "README.md"), "a") as file:
             file.write("\nA change after the version.\n")
@@ -457,7 +461,9 @@ class VersionTest(unittest.TestCase):
         commit = subprocess.run([*git, "rev-parse", "HEAD"], check=True, capture_output=True, text=True).stdout
         snapshot = f"{version}+git20270101.{commit[:7]}"
         self.assertEqual(release_version(clone), snapshot)
-        self.assertEqual(self.named_release(clone), release_files(snapshot)["source"])
+        # What is built from its source tarball bears the snapshot's version too.
+        self.assertEqual(self.named_release(clone),
+                         (release_files(snapshot)["source"], f"git20270101.{commit[:7]}\n".encode()))
         # Debian's ordering: after the version it is a snapshot of, before the next.
         for lower, higher in ((version, snapshot), (snapshot, following)):
             with self.subTest(lower=lower, higher=higher):

@@ -13,7 +13,7 @@ import unittest
 import zipfile
 
 from program import command_line, run, temporary_folder
-from release_layout import VERSION, WINDOWS_FILES, WINDOWS_FOLDER, WINDOWS_ZIP
+from release_layout import BUILT_VERSION, WINDOWS_FILES, WINDOWS_FOLDER, WINDOWS_ZIP
 from transcript import DIALOGUES, transcript
 
 ARGUMENTS, PROGRAM = command_line()
@@ -43,7 +43,7 @@ class ZipTest(unittest.TestCase):
                 self.assertGreater(text.count(b"\r\n"), 10)
                 self.assertEqual(text.count(b"\n"), text.count(b"\r\n"))
         with open(os.path.join(self.unpacked, "README.txt"), "rb") as file:
-            self.assertIn(f"Version {VERSION}".encode(), file.read())
+            self.assertIn(f"Version {BUILT_VERSION}".encode(), file.read())
 
     def test_the_program_is_stripped_and_carries_its_version(self):
         program = os.path.join(self.unpacked, "stringvergleich.exe")
@@ -53,7 +53,7 @@ class ZipTest(unittest.TestCase):
         with open(program, "rb") as file:
             image = file.read()
         # The version resource's strings are UTF-16.
-        for text in ("FileVersion", "ProductVersion", VERSION, "ProductName", "LegalCopyright",
+        for text in ("FileVersion", "ProductVersion", BUILT_VERSION, "ProductName", "LegalCopyright",
                      "the stringvergleich authors"):
             self.assertIn(text.encode("utf-16-le"), image, text)
 

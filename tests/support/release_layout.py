@@ -77,6 +77,19 @@ def version_of(sources):
 VERSION = version_of(SOURCE)
 
 
+def built_version(sources):
+    """The version a build of the sources gives what it makes: the project()
+    line's, and in a snapshot's source tarball the mark its SNAPSHOT holds."""
+    mark = os.path.join(sources, "SNAPSHOT")
+    if not os.path.exists(mark):
+        return version_of(sources)
+    with open(mark) as file:
+        return f"{version_of(sources)}+{file.readline().strip()}"
+
+
+BUILT_VERSION = built_version(SOURCE)
+
+
 def release_version(clone):
     """The version that a release made from the clone's last commit bears: the
     project() line's at the commit that last changed that line, and at any
@@ -140,6 +153,6 @@ def files_under(prefix):
 
 # The Windows ZIP as a build of these sources makes it: one folder with the
 # program and two documents.
-WINDOWS_ZIP = release_files(VERSION)["windows"]
+WINDOWS_ZIP = release_files(BUILT_VERSION)["windows"]
 WINDOWS_FOLDER = WINDOWS_ZIP.removesuffix(".zip") + "/"
 WINDOWS_FILES = ["LICENSE.txt", "README.txt", "stringvergleich.exe"]
