@@ -8,7 +8,8 @@
 // Standard output in text mode, over the platform's raw bytes: every line end
 // goes out as CR LF. A console gets each text before the call that writes it
 // returns; anything else gets the texts gathered in a 512-byte buffer, written
-// out when a text no longer fits and by flush_output, never before a read.
+// out when it is full and by flush_output: the dialogue, shorter than the
+// buffer, goes out in one write at its end, none before a read.
 
 inline constexpr std::size_t output_buffer_size = 512;
 
@@ -23,8 +24,8 @@ void open_text_output(text_output* output);
 // Writes a text; '\n' is a line end.
 void write_text(text_output* output, std::string_view text);
 
-// Writes a text in which the one directive "%d" stands for number in plain
-// decimal digits.
+// Writes a text in which "%d", once, stands for number, a position and so 1 or
+// more, in plain decimal digits.
 void write_format(text_output* output, std::string_view format, std::int32_t number);
 
 // Writes out whatever the output still holds; the program's normal end.

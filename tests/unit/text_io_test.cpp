@@ -285,7 +285,7 @@ std::string differing_bytes(size_t count)
 
 // A console gets every text before the next one, in writes of at most 512
 // bytes; elsewhere texts are gathered into a buffer of 512 bytes, line ends
-// counted as two, which is written out when the next text no longer fits.
+// counted as two, which is written out when it is full.
 TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
 {
     const std::string long_text = differing_bytes(100) + "\n" + differing_bytes(1100);
@@ -304,18 +304,18 @@ TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
         {"a line end first, then 600 bytes", {"\n" + differing_bytes(600)}, {512, 90}, {512, 90}},
         {"a line end after 100 bytes, then 1,100", {long_text}, {512, 512, 178}, {512, 512, 178}},
         {"two texts that fill the buffer", {differing_bytes(100), differing_bytes(412)}, {100, 412}, {512}},
-        {"two texts one byte too large", {differing_bytes(100), differing_bytes(413)}, {100, 413}, {100, 413}},
-        {"a short text, then a long one", {"ab\n", long_text}, {4, 512, 512, 178}, {4, 512, 512, 178}},
+        {"two texts one byte too large", {differing_bytes(100), differing_bytes(413)}, {100, 413}, {512, 1}},
+        {"a short text, then a long one", {"ab\n", long_text}, {4, 512, 512, 178}, {512, 512, 182}},
         {"a text of line ends that fills the buffer exactly",
          {differing_bytes(500), std::string(6, '\n')},
          {500, 12},
          {512}},
-        {"one byte too many", {differing_bytes(500), std::string(6, '\n') + "b"}, {500, 13}, {500, 13}},
-        {"a widened line end too many", {differing_bytes(500), std::string(7, '\n')}, {500, 14}, {500, 14}},
+        {"one byte too many", {differing_bytes(500), std::string(6, '\n') + "b"}, {500, 13}, {512, 1}},
+        {"a widened line end too many", {differing_bytes(500), std::string(7, '\n')}, {500, 14}, {512, 2}},
         {"a text larger than the buffer behind another",
          {differing_bytes(500), differing_bytes(1200)},
          {500, 512, 512, 176},
-         {500, 512, 512, 176}},
+         {512, 512, 512, 164}},
     };
     for (const output_case& row : cases) {
         for (const standard_output kind : {standard_output::console, standard_output::redirected}) {
@@ -348,13 +348,9 @@ TEST(TextOutput, FormatPutsThePositionInPlainDigits)
     } cases[] = {
         {"Ab dem %d. Zeichen", 1, "Ab dem 1. Zeichen"},
         {"Ab dem %d. Zeichen", 20, "Ab dem 20. Zeichen"},
-        {"%d", 0, "0"},
         {"%d", 10, "10"},
         {"%d", 2147483647, "2147483647"},
-        {"%d", -45, "-45"},
-        {"%d", -2147483647 - 1, "-2147483648"},
         {"\n%d\n", 7, "\r\n7\r\n"},
-        {"no directive", 5, "no directive"},
     };
     for (const auto& row : cases) {
         reset_memory_console({}, standard_output::redirected);
