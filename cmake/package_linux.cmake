@@ -53,16 +53,11 @@ install(FILES packaging/debian/copyright ${debian_changelog}.gz DESTINATION ${CM
 install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME stringvergleich COMPONENT debian EXCLUDE_FROM_ALL)
 
-set(CPACK_PACKAGE_NAME stringvergleich)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
 set(CPACK_PACKAGE_DESCRIPTION [[An interactive console program: it clears the terminal, asks for two words
 and compares them byte by byte, each byte a signed 8-bit value, so that bytes
 0x80-0xFF rank below every ASCII character. It says which word is the greater
 one and at which position they first differ, or that they are identical, and
 waits for Return. The screen texts are German, in Latin-1.]])
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_permissions.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_checks.cmake)
 if(STRINGVERGLEICH_STATIC)
   set(CPACK_GENERATOR TGZ)
@@ -79,4 +74,3 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 endif()
-include(CPack)

@@ -11,10 +11,5 @@ foreach(document "packaging/windows/README.txt;README.txt" "LICENSE;LICENSE.txt"
   install(FILES ${PROJECT_BINARY_DIR}/dist/${target} DESTINATION .)
 endforeach()
 
-set(CPACK_PACKAGE_NAME stringvergleich)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME stringvergleich-${PROJECT_VERSION}-windows-x86_64)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_permissions.cmake)
-include(CPack)
