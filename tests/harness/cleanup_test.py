@@ -15,8 +15,8 @@ import time
 import unittest
 import uuid
 
-from program import (command_line, descendants, end, require_posix, require_tools, seconds, skip, start,
-                     temporary_folder, test_folder)
+from program import (command_line, command_name, descendants, end, how_it_stands, require_posix, require_tools,
+                     seconds, skip, start, temporary_folder, test_folder, wait_until)
 from tmux_terminal import Terminal
 
 ARGUMENTS, PROGRAM = command_line()
@@ -77,10 +77,9 @@ class KilledMidwayTest(unittest.TestCase):
         self.assertGreaterEqual(len(marked_processes(mark)), 4, "the test, tmux, the program, the held program")
         kill_like_ctest(victim.pid)
 
-        deadline = time.monotonic() + seconds(20)
-        while marked_processes(mark) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(marked_processes(mark), [])
+        wait_until("the killed test's processes to end", lambda: not marked_processes(mark), timeout=20,
+                   how_things_stand=lambda: "; ".join(how_it_stands(command_name(pid), pid)
+                                                      for pid in marked_processes(mark)))
         for path in victims_folders:
             self.assertEqual(os.path.dirname(path), folder)
         # Its next run starts with an empty folder.

@@ -12,11 +12,10 @@ import pty
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
-from program import (command_line, end, process_state, require_posix, run, run_command, seconds, start,
-                     temporary_folder, under_wine, wait_until_blocked_reading)
+from program import (command_line, end, how_it_stands, process_state, require_posix, run, run_command, seconds,
+                     start, temporary_folder, under_wine, wait_until, wait_until_blocked_reading)
 from transcript import CLEAR, FIRST_GREATER, transcript
 
 _, PROGRAM = command_line()
@@ -80,10 +79,8 @@ class StartTest(unittest.TestCase):
         with open(child_file) as file:
             child = int(file.read())
         self.addCleanup(lambda: ended(child) or os.kill(child, signal.SIGKILL))
-        deadline = time.monotonic() + seconds(10)
-        while time.monotonic() < deadline and not ended(child):
-            time.sleep(0.05)
-        self.assertTrue(ended(child), "the shell's child still runs")
+        wait_until("the shell's child to end", lambda: ended(child), timeout=10,
+                   how_things_stand=lambda: how_it_stands("the shell's child", child))
 
 
 def ended(pid):

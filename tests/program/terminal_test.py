@@ -53,7 +53,7 @@ class TerminalTest(unittest.TestCase):
         # The terminal echoes the Return that starts the program, then each
         # typed line; its output processing widens every line end to CR LF.
         expected = b"\r\n" + CLEAR + widened(with_echo("Haus", "Hand", FIRST_GREATER, 3))
-        self.assertEqual(terminal.wait_for_raw_output(len(expected)), expected)
+        self.assertEqual(terminal.wait_for_raw_output(expected), expected)
         terminal.keys("Enter")
         self.assertEqual(terminal.exit_status(), 0)
 
@@ -63,7 +63,7 @@ class TerminalTest(unittest.TestCase):
         # The input has ended: no waiting, both words empty.
         self.assertEqual(terminal.exit_status(), 0)
         expected = b"\r\n" + CLEAR + widened(transcript(IDENTICAL))
-        self.assertEqual(terminal.wait_for_raw_output(len(expected)), expected)
+        self.assertEqual(terminal.wait_for_raw_output(expected), expected)
         self.assertNotIn(JUNK, terminal.history())
 
     def test_return_alone_at_a_prompt_does_not_prompt_again(self):

@@ -177,6 +177,30 @@ def process_state(pid):
     return done.stdout.strip()[:1]
 
 
+def command_name(pid):
+    done = subprocess.run(["ps", "-o", "comm=", "-p", str(pid)], capture_output=True, text=True)
+    return done.stdout.strip() or "a process"
+
+
+def how_it_stands(name, pid):
+    """A process's state, said for a test that gives up on it."""
+    try:
+        return f"{name} (pid {pid}) is in state {process_state(pid)}"
+    except (OSError, subprocess.CalledProcessError):
+        return f"{name} (pid {pid}) has ended"
+
+
+def wait_until(what, condition, timeout=15, how_things_stand=None):
+    """Waits until condition() holds, for timeout seconds, scaled. Gives up
+    saying what it waited for and, from how_things_stand(), how things stood."""
+    deadline = time.monotonic() + seconds(timeout)
+    while not condition():
+        if time.monotonic() > deadline:
+            said = f"; {how_things_stand()}" if how_things_stand else ""
+            raise AssertionError(f"gave up after {seconds(timeout):g} s waiting for {what}{said}")
+        time.sleep(0.02)
+
+
 def parents():
     """The parent of each process, by ps, which every POSIX system has."""
     done = subprocess.run(["ps", "-A", "-o", "pid=,ppid="], capture_output=True, text=True, check=True)
@@ -185,6 +209,18 @@ def parents():
 
 def children(pid):
     return [child for child, parent in parents().items() if parent == pid]
+
+
+def in_session(session):
+    """The processes in a session, also those whose parent has gone."""
+    found = []
+    for pid in parents():
+        try:
+            if os.getsid(pid) == session:
+                found.append(pid)
+        except OSError:
+            continue
+    return found
 
 
 def descendants(pid):
@@ -199,12 +235,10 @@ def descendants(pid):
 
 def wait_until_blocked_reading(process, stdin):
     """Waits until the process sleeps with its input pipe drained: waiting in a read."""
-    deadline = time.monotonic() + seconds(10)
-    while time.monotonic() < deadline:
-        if process_state(process.pid) == "S" and bytes_waiting(stdin) == 0:
-            return
-        time.sleep(0.01)
-    raise AssertionError("the program never waited for input")
+    wait_until("the program to wait for input",
+               lambda: process_state(process.pid) == "S" and bytes_waiting(stdin) == 0, timeout=10,
+               how_things_stand=lambda: f"{how_it_stands('the program', process.pid)}, "
+                                        f"{bytes_waiting(stdin)} bytes unread in its input")
 
 
 def lintian_complaints(package, folder):

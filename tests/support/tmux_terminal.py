@@ -7,11 +7,14 @@ the pane's program with it."""
 import os
 import re
 import shlex
+import signal
 import subprocess
-import time
 
-from program import children, end, process_state, seconds, start, temporary_folder
-from transcript import CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_SHOWN, SECOND_PROMPT_SHOWN, transcript
+from program import (children, command_name, descendants, end, how_it_stands, in_session, process_state, seconds,
+                     start, temporary_folder, wait_until)
+from transcript import (CLOSING_PROMPT, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT, FIRST_PROMPT_SHOWN, GAP,
+                        POSITION_LINE, SECOND_PROMPT, SECOND_PROMPT_SHOWN, TITLE, UNDERLINE, VERDICTS, shown,
+                        transcript)
 
 JUNK = "JUNK-ON-THE-SCREEN"
 
@@ -21,6 +24,20 @@ def screen_pattern(line):
     tmux reads a pane as UTF-8 and drops them, and a Windows console shows
     them as its code page has them (CP437: a division sign and a superscript n)."""
     return "".join(".?" if ord(char) > 0x7F else re.escape(char) for char in line)
+
+
+def start_pattern(line):
+    """A pattern for every start of a screen line, as a slow screen shows it
+    while the line is written; a position is any number."""
+    parts = [r"\d+" if part == "%d" else screen_pattern(part) for part in re.findall("%d|.", line)]
+    return "".join(f"(?:{part}" for part in parts) + ")?" * len(parts)
+
+
+# Every line the dialogue shows, and the prompts that the typed words follow.
+DIALOGUE_LINES = [re.compile(start_pattern(line)) for line in
+                  shown(TITLE + UNDERLINE + GAP + FIRST_PROMPT + SECOND_PROMPT + b"".join(VERDICTS.values()) +
+                        POSITION_LINE + CLOSING_PROMPT)]
+PROMPTS = [re.compile(screen_pattern(prompt)) for prompt in (FIRST_PROMPT_SHOWN, SECOND_PROMPT_SHOWN)]
 
 
 class Terminal:
@@ -36,16 +53,17 @@ class Terminal:
         # a socket's whole path may be too long for the system.
         self.socket_path = os.path.join(self.folder, "tmux.socket")
         self.status_file = os.path.join(self.folder, "status")
+        self.typed, self.pane_session = [], None
         with open(os.path.join(self.folder, "tmux.conf"), "w") as file:
             file.write("set -g remain-on-exit on\nset -g history-limit 1000\n")
         self.server = start(["tmux", "-D", "-S", "tmux.socket", "-f", "tmux.conf"], cwd=self.folder,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         test.addCleanup(self.stop)
-        deadline = time.monotonic() + seconds(15)
-        while not os.path.exists(self.socket_path):
-            if self.server.poll() is not None or time.monotonic() > deadline:
-                raise AssertionError("the tmux server did not start")
-            time.sleep(0.01)
+        wait_until("the tmux server to start",
+                   lambda: os.path.exists(self.socket_path) or self.server.poll() is not None,
+                   how_things_stand=lambda: "the server has not made its socket")
+        if self.server.poll() is not None:
+            raise AssertionError(f"the tmux server ended with status {self.server.returncode} as it started")
         run = " ".join(shlex.quote(part) for part in program)
         if redirect_to:
             run += " > " + shlex.quote(redirect_to)
@@ -55,9 +73,19 @@ class Terminal:
         script = (f"{shell_setup}; i=0; while [ $i -lt 40 ]; do echo {JUNK} $i; i=$((i+1)); done; "
                   f"printf {JUNK}; read _; {run}; echo $? > {shlex.quote(self.status_file)}")
         self.tmux("new-session", "-d", "-x", "80", "-y", "24", "-s", "test", "sh", "-c", script)
+        # The pane's shell leads a session of its own: all the pane runs is in
+        # it, also what outlives the shell when the terminal hangs up.
+        self.pane_session = int(self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}"))
 
     def stop(self):
-        """Ends the tmux server, and with it the pane's program, which the hang-up ends."""
+        """Kills all that runs in the pane, whatever its state, and the tmux server."""
+        if self.pane_session is not None:
+            # Found before the server goes, whose children would go to init.
+            for pid in descendants(self.server.pid)[1:] + in_session(self.pane_session):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         end(self.server)
 
     def tmux(self, *arguments, check=True):
@@ -66,6 +94,7 @@ class Terminal:
                               timeout=seconds(30)).stdout
 
     def keys(self, *keys):
+        self.typed.extend(keys)
         self.tmux("send-keys", "-t", "test", *keys)
 
     def screen(self):
@@ -78,13 +107,18 @@ class Terminal:
         x, y = self.tmux("display-message", "-p", "-t", "test", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
 
+    def how_things_stand(self):
+        """What runs in the pane's session, in what state, and the screen, or
+        why the screen cannot be read."""
+        runs = "; ".join(how_it_stands(command_name(pid), pid) for pid in in_session(self.pane_session))
+        try:
+            shows = "the screen shows:\n" + "\n".join(self.screen())
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
+            shows = f"the screen cannot be read ({' '.join(error.cmd[3:])}: {(error.stderr or '').strip()})"
+        return f"{runs or 'nothing runs in the pane'}; {shows}"
+
     def wait_for(self, what, condition):
-        deadline = time.monotonic() + seconds(15)
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.02)
-        raise AssertionError(f"timed out waiting for {what}; the screen shows:\n" + "\n".join(self.screen()))
+        wait_until(what, condition, how_things_stand=self.how_things_stand)
 
     def program_state(self):
         """The program's state letter, S while it waits for input; None when
@@ -94,31 +128,33 @@ class Terminal:
         except (IndexError, OSError, subprocess.CalledProcessError):
             return None
 
-    def settled(self):
-        """Whether the program waits for input or is not running: nothing it
-        does changes the screen then."""
-        return self.program_state() in ("S", None)
+    def wait_for_output(self, what, condition, wrong):
+        """Waits until the condition holds. Gives up at once when wrong()
+        names output that can never become what is awaited: a text that
+        differs fails in seconds, and a slow screen, which shows only the
+        beginning of what comes, never does."""
+        def done():
+            if condition():
+                return True
+            said = wrong()
+            if said:
+                raise AssertionError(f"there can be no {what}: {said}; {self.how_things_stand()}")
+            return False
+        self.wait_for(what, done)
 
-    def wait_for_output(self, what, condition, output):
-        """Waits until the condition holds. Gives up at once when the program
-        has settled and its output, as output() gives it, has not changed for
-        a second: a text that differs fails in seconds, not at the timeout."""
-        deadline = time.monotonic() + seconds(15)
-        last, since = None, time.monotonic()
-        while not condition():
-            now, seen = time.monotonic(), (output(), self.settled())
-            if seen != last:
-                last, since = seen, now
-            elif seen[1] and now - since > seconds(1):
-                raise AssertionError(f"the program waits, and there is no {what}; the screen shows:\n" +
-                                     "\n".join(self.screen()))
-            if now > deadline:
-                raise AssertionError(f"timed out waiting for {what}; the screen shows:\n" + "\n".join(self.screen()))
-            time.sleep(0.02)
+    def not_dialogue(self):
+        """A screen line that is no part of the dialogue, nor what was typed,
+        nor the start of either, if the screen shows one."""
+        for line in self.screen():
+            if not (JUNK in line or any(prompt.match(line) for prompt in PROMPTS) or
+                    any(pattern.fullmatch(line) for pattern in DIALOGUE_LINES) or
+                    any(typed.startswith(line.strip()) for typed in self.typed)):
+                return f"the screen shows {line!r}"
+        return None
 
     def wait_for_text(self, text):
         self.wait_for_output(f"{text!r} on the screen", lambda: any(re.search(screen_pattern(text), line)
-                                                                     for line in self.screen()), self.screen)
+                                                                     for line in self.screen()), self.not_dialogue)
 
     def start_program(self):
         """Starts the program; from here on, every byte the pane gets is kept."""
@@ -130,9 +166,13 @@ class Terminal:
         with open(self.raw_file, "rb") as file:
             return file.read()
 
-    def wait_for_raw_output(self, length):
-        """The bytes the pane got since the program was started, once there are length of them."""
-        self.wait_for_output(f"{length} bytes of output", lambda: len(self.raw_output()) >= length, self.raw_output)
+    def wait_for_raw_output(self, expected):
+        """The bytes the pane got since the program was started, once there
+        are as many as expected has; at once when they begin otherwise."""
+        def wrong():
+            raw = self.raw_output()[:len(expected)]
+            return None if expected.startswith(raw) else f"the pane got {raw!r}"
+        self.wait_for_output(f"{expected!r} from the program", lambda: len(self.raw_output()) >= len(expected), wrong)
         return self.raw_output()
 
     def start_dialogue(self):
@@ -148,8 +188,7 @@ class Terminal:
         self.wait_for_text(CLOSING_PROMPT_SHOWN)
 
     def program_pid(self):
-        shell = int(self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}"))
-        return children(shell)[0]
+        return children(self.pane_session)[0]
 
     def wait_until_program_waits(self):
         self.wait_for("the program to wait for input", lambda: self.program_state() == "S")
