@@ -75,7 +75,7 @@ class StartTest(unittest.TestCase):
         # A shell that waits on a child of its own: ending the shell alone would leave the child.
         child_file = os.path.join(temporary_folder(self), "child")
         with self.assertRaises(subprocess.TimeoutExpired):
-            run_command(["sh", "-c", f"sleep 600 & echo $! > {child_file}; wait"], timeout=1)
+            run_command(["sh", "-c", 'sleep 600 & echo $! > "$1"; wait', "sh", child_file], timeout=1)
         with open(child_file) as file:
             child = int(file.read())
         self.addCleanup(lambda: ended(child) or os.kill(child, signal.SIGKILL))
