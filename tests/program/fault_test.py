@@ -15,8 +15,8 @@ import sys
 import time
 import unittest
 
-from program import (children, command_line, end, process_state, require_posix, run, run_command, seconds, start,
-                     temporary_folder)
+from program import (children, command_line, end, how_it_stands, process_state, require_posix, run, run_command,
+                     seconds, start, temporary_folder, wait_until)
 from tmux_terminal import Terminal
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
@@ -96,19 +96,28 @@ class TerminalTest(unittest.TestCase):
     def test_the_terminal_hung_up_while_it_waits(self):
         # SIGHUP may end it, by the system's default action; with SIGHUP
         # ignored, its reads fail and it ends as usual. Nothing else may.
-        for name, disposition, endings in (("by SIGHUP", "default", (0, -signal.SIGHUP)),
-                                           ("with SIGHUP ignored", "ignored", (0,))):
+        # With SIGHUP ignored, as under nohup, the terminal's shell ignores it
+        # too, and outlives the hang-up until the program has ended. When a
+        # session's leader exits after its terminal hung up, the system sends
+        # SIGHUP and SIGCONT to the terminal's foreground group, the
+        # program's; that SIGCONT would cancel the SIGSTOP with which the
+        # sanitizers' leak check at exit stops the program, and leave the
+        # check waiting for ever for a stop that never comes.
+        for name, disposition, shell_setup, endings in (("by SIGHUP", "default", ":", (0, -signal.SIGHUP)),
+                                                        ("with SIGHUP ignored", "ignored", "trap '' HUP", (0,))):
             with self.subTest(name):
                 status_file = os.path.join(temporary_folder(self), "status")
                 terminal = Terminal(self, [sys.executable, "-c", RECORD_HOW_IT_ENDS, status_file, disposition,
-                                           *PROGRAM])
+                                           *PROGRAM], shell_setup=shell_setup)
                 terminal.start_dialogue()
-                recorder = int(terminal.program_pid())
+                recorder = terminal.program_pid()
                 terminal.wait_for("the program to wait for input",
                                   lambda: any(process_state(pid) == "S" for pid in children(recorder)))
+                [program] = children(recorder)
                 terminal.tmux("kill-pane", "-t", "test")
-                terminal.wait_for("the program to end", lambda: os.path.exists(status_file) and
-                                  os.path.getsize(status_file) > 0)
+                wait_until("the program to end after the hang-up",
+                           lambda: os.path.exists(status_file) and os.path.getsize(status_file) > 0,
+                           how_things_stand=lambda: how_it_stands("the program", program))
                 with open(status_file) as file:
                     self.assertIn(int(file.read()), endings)
 
