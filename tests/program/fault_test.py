@@ -8,6 +8,7 @@ Usage: fault_test.py -- [EMULATOR...] PROGRAM
 """
 
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -15,26 +16,18 @@ import sys
 import time
 import unittest
 
-from program import (children, command_line, end, how_it_stands, process_state, require_posix, run, run_command,
-                     seconds, start, temporary_folder, wait_until)
+from program import (children, command_line, end, how_it_stands, process_state, require_posix, run, seconds, start,
+                     temporary_folder, wait_until)
 from tmux_terminal import Terminal
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 _, PROGRAM = command_line()
-TIMEOUT = seconds(60)
-
-
-def run_with(stdin=None, stdout=subprocess.PIPE, input_bytes=None, **options):
-    """Runs the program with the given standard streams; returns (status, stdout, stderr)."""
-    done = run_command(PROGRAM, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, input=input_bytes,
-                       timeout=TIMEOUT, **options)
-    return done.returncode, done.stdout, done.stderr
+TIMEOUT = 60
 
 
 def run_shell(pipeline):
-    """Runs a shell pipeline that feeds "$@", the program."""
-    done = run_command(["sh", "-c", pipeline, "sh", *PROGRAM], capture_output=True, timeout=TIMEOUT)
-    return done.returncode, done.stdout, done.stderr
+    """Runs a shell pipeline that feeds "$@", the program; returns (status, stdout, stderr)."""
+    return run(None, program=["sh", "-c", pipeline, "sh", *PROGRAM], timeout=TIMEOUT)
 
 
 class StandardInputTest(unittest.TestCase):
@@ -44,8 +37,8 @@ class StandardInputTest(unittest.TestCase):
         folder = temporary_folder(self)
         rows = [
             ("closed", lambda: run_shell('exec "$@" <&-')),
-            ("/dev/null", lambda: run_with(stdin=subprocess.DEVNULL)),
-            ("a directory", lambda: run_shell(f'exec "$@" < {folder}')),
+            ("/dev/null", lambda: run_shell('exec "$@" < /dev/null')),
+            ("a directory", lambda: run_shell('exec "$@" < ' + shlex.quote(folder))),
             ("a pipe whose writer exits at once", lambda: run_shell('true | "$@"')),
         ]
         for name, run_it in rows:
@@ -62,7 +55,7 @@ class StandardInputTest(unittest.TestCase):
             process.stdin.write(bytes([byte]))
             process.stdin.flush()
             time.sleep(0.005)
-        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        stdout, stderr = process.communicate(timeout=seconds(TIMEOUT))
         self.assertEqual((process.returncode, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
 
@@ -80,7 +73,7 @@ class StandardOutputTest(unittest.TestCase):
         read_end, write_end = os.pipe()
         os.close(read_end)
         try:
-            status, _, stderr = run_with(stdout=write_end, input_bytes=b"Haus\nHand\n\n")
+            status, _, stderr = run(b"Haus\nHand\n\n", stdout=write_end, timeout=TIMEOUT)
         finally:
             os.close(write_end)
         self.assertEqual((status, stderr), (-signal.SIGPIPE, b""))
@@ -89,7 +82,7 @@ class StandardOutputTest(unittest.TestCase):
 class TerminalTest(unittest.TestCase):
     def test_no_controlling_terminal(self):
         # Every run through pipes and files has none: it is started in a session of its own.
-        status, stdout, stderr = run_with(input_bytes=b"Haus\nHand\n\n")
+        status, stdout, stderr = run(b"Haus\nHand\n\n", timeout=TIMEOUT)
         self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
     @unittest.skipUnless(shutil.which("tmux"), "needs tmux, which this machine lacks")

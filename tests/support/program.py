@@ -144,19 +144,22 @@ def run_command(command, input=None, timeout=None, setup=None, capture_output=Fa
     return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
 
 
-def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None):
-    """Runs the program once, or the given command; returns (exit status,
-    stdout bytes, stderr bytes)."""
+def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None, stdout=subprocess.PIPE, timeout=30):
+    """Runs the program once, or the given command, for up to timeout
+    seconds, scaled; returns (exit status, stdout bytes, stderr bytes). Its
+    standard input gets stdin_bytes, or is the test's own for None; its
+    standard output may go elsewhere (then its bytes are None)."""
     command = [*(program or command_line()[1]), *arguments]
     if not via_files:
-        done = run_command(command, input=stdin_bytes, capture_output=True, env=env, timeout=seconds(30))
+        done = run_command(command, input=stdin_bytes, stdout=stdout, stderr=subprocess.PIPE, env=env,
+                           timeout=seconds(timeout))
         return done.returncode, done.stdout, done.stderr
     with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
             tempfile.TemporaryFile() as stderr:
         stdin.write(stdin_bytes)
         stdin.seek(0)
         status = run_command(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
-                             timeout=seconds(30)).returncode
+                             timeout=seconds(timeout)).returncode
         stdout.seek(0)
         stderr.seek(0)
         return status, stdout.read(), stderr.read()
