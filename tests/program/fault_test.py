@@ -4,7 +4,10 @@ hostile input. Whatever happens, it must not crash (other than by the
 system's default action for SIGINT, SIGHUP and a closed output pipe), hang,
 or write to standard error; where output can be written, it is the dialogue.
 
-Usage: fault_test.py -- [EMULATOR...] PROGRAM
+Usage: fault_test.py [TEST...] -- [EMULATOR...] PROGRAM
+
+where each TEST names a test as unittest does (LongInputTest.test_4_gib_of_zero_bytes);
+when none is named, all run but LongInputTest's.
 """
 
 import os
@@ -21,7 +24,7 @@ from program import (children, command_line, end, how_it_stands, process_state, 
 from tmux_terminal import Terminal
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
-_, PROGRAM = command_line()
+TESTS, PROGRAM = command_line()
 TIMEOUT = 60
 
 
@@ -129,19 +132,19 @@ with open(status_file, "w") as file:
 """
 
 
-class InputTest(unittest.TestCase):
-    def test_gigabytes_of_input(self):
-        rows = [
-            # Two one-byte words of a zero byte each, then a 4 GiB line.
-            ("4 GiB of zero bytes", f'head -c {(4 << 30) + 1} /dev/zero | "$@"', transcript(IDENTICAL)),
-            ("1 GiB of line ends, then two words",
-             f'{{ head -c {1 << 30} /dev/zero | tr "\\0" "\\n"; echo Haus Hand; }} | "$@"',
-             transcript(FIRST_GREATER, 3)),
-        ]
-        for name, pipeline, expected in rows:
-            with self.subTest(name):
-                self.assertEqual(run_shell(pipeline), (0, expected, b""))
+class LongInputTest(unittest.TestCase):
+    """Inputs that take seconds: CTest runs each as a test of its own."""
 
+    def test_4_gib_of_zero_bytes(self):
+        # Two one-byte words of a zero byte each, then a 4 GiB line.
+        self.assertEqual(run_shell(f'head -c {(4 << 30) + 1} /dev/zero | "$@"'), (0, transcript(IDENTICAL), b""))
+
+    def test_1_gib_of_line_ends_then_two_words(self):
+        self.assertEqual(run_shell(f'{{ head -c {1 << 30} /dev/zero | tr "\\0" "\\n"; echo Haus Hand; }} | "$@"'),
+                         (0, transcript(FIRST_GREATER, 3), b""))
+
+
+class InputTest(unittest.TestCase):
     def test_every_byte_value(self):
         rows = [
             # 0xFF..0xED are the first word, 0x1F..0x1B the second, and 0x1A ends the input.
@@ -162,4 +165,6 @@ class InputTest(unittest.TestCase):
 
 if __name__ == "__main__":
     require_posix()
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    quick = [name for name, test in globals().items()
+             if isinstance(test, type) and issubclass(test, unittest.TestCase) and test is not LongInputTest]
+    unittest.main(argv=[sys.argv[0], *(TESTS or quick)], verbosity=2)
