@@ -16,7 +16,7 @@ import unittest
 
 import readme
 from program import command_line, lintian_complaints, run, temporary_folder
-from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
+from release_layout import BUILT_VERSION, DEBIAN_FILES, PLAIN_FILES, files_under
 from transcript import FIRST_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
@@ -74,7 +74,7 @@ class InstallTest(unittest.TestCase):
                                 check=True, capture_output=True, text=True).stdout
         self.assertIn("Package: stringvergleich\n", fields)
         self.assertIn("Section: utils\n", fields)
-        self.assertRegex(fields, r"Version: \d+\.\d+\.\d+-1\n")
+        self.assertIn(f"Version: {BUILT_VERSION}-1\n", fields)
         self.assertRegex(fields, r"Depends: .*libc6")
         root = os.path.join(folder, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
