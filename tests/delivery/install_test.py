@@ -36,6 +36,26 @@ WITHOUT_PACKAGE_TOOLS = f"the Debian package needs {', '.join(MISSING_PACKAGE_TO
 
 
 class InstallTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # cmake --install and cpack write their lists of what they installed
+        # into the build folder, where a builder's own install may have left
+        # one that its removal needs: the test leaves them as they were.
+        lists = os.path.join(BUILD, "install_manifest*.txt")
+        before = {}
+        for path in glob.glob(lists):
+            with open(path, "rb") as file:
+                before[path] = file.read()
+
+        def restore():
+            for path in glob.glob(lists):
+                if path not in before:
+                    os.remove(path)
+            for path, data in before.items():
+                with open(path, "wb") as file:
+                    file.write(data)
+        cls.addClassCleanup(restore)
+
     def check_tree(self, prefix, files):
         self.assertEqual(files_under(prefix), files)
         installed = [*PROGRAM[:-1], os.path.join(prefix, "bin", "stringvergleich")]
