@@ -92,6 +92,12 @@ def test_folder():
     return _test_folder
 
 
+# Made and emptied as the script starts: it is the temporary folder of all
+# the test runs (TMPDIR), which must be there before anything makes a file in it.
+if os.environ.get("STRINGVERGLEICH_TEST_FOLDER"):
+    test_folder()
+
+
 def temporary_folder(test=None):
     """A new folder, removed when the test ends (given a test class: when its
     tests have run; given none: when the test's folder is emptied)."""
