@@ -16,7 +16,7 @@ import unittest
 import uuid
 
 from program import (command_line, command_name, descendants, end, how_it_stands, require_posix, require_tools,
-                     seconds, skip, start, temporary_folder, test_folder, wait_until)
+                     seconds, skip, start, temporary_folder, wait_until)
 from tmux_terminal import Terminal
 
 ARGUMENTS, PROGRAM = command_line()
@@ -93,7 +93,7 @@ if __name__ == "__main__":
     if not os.path.isdir("/proc/self"):
         skip("finds the processes a test leaves by their environment, in /proc, which this machine lacks")
     if ARGUMENTS == ["rerun"]:
-        test_folder()
+        # Its start, importing the test helpers, has emptied its folder.
         sys.exit(0)
     test = VictimTest if ARGUMENTS == ["victim"] else KilledMidwayTest
     unittest.main(argv=sys.argv[:1], defaultTest=test.__name__, verbosity=2)

@@ -74,7 +74,18 @@ def seconds(native):
     return native * TIME_FACTOR
 
 
-_test_folder = None
+def _emptied_test_folder():
+    own = os.environ.get("STRINGVERGLEICH_TEST_FOLDER")
+    if not own:
+        return tempfile.gettempdir()
+    shutil.rmtree(own, ignore_errors=True)
+    os.makedirs(own)
+    return own
+
+
+# Made and emptied as the script starts, before anything makes a file in it:
+# it is also the temporary folder (TMPDIR) of all that the test runs.
+_TEST_FOLDER = _emptied_test_folder()
 
 
 def test_folder():
@@ -82,20 +93,7 @@ def test_folder():
     folder for the test when CTest runs it, emptied as the test starts, so
     that what a test killed at its timeout left there goes when it runs again;
     the system's temporary folder otherwise."""
-    global _test_folder
-    if _test_folder is None:
-        own = os.environ.get("STRINGVERGLEICH_TEST_FOLDER")
-        if own:
-            shutil.rmtree(own, ignore_errors=True)
-            os.makedirs(own)
-        _test_folder = own or tempfile.gettempdir()
-    return _test_folder
-
-
-# Made and emptied as the script starts: it is the temporary folder of all
-# the test runs (TMPDIR), which must be there before anything makes a file in it.
-if os.environ.get("STRINGVERGLEICH_TEST_FOLDER"):
-    test_folder()
+    return _TEST_FOLDER
 
 
 def temporary_folder(test=None):
