@@ -46,11 +46,11 @@ def files_ending(name_ending):
 
 
 def project_only_tests():
-    """The test scripts that only the project preset runs: ./dev test
-    installs what they need."""
-    block = re.search(r"if\(STRINGVERGLEICH_PROJECT_TESTS\)(.*?)endif\(\)", read("tests", "delivery", "CMakeLists.txt"),
-                      re.DOTALL).group(1)
-    return {name + ".py" for name in re.findall(r"add_program_test\((\w+)", block)}
+    """The test scripts that only the project preset runs, those labelled
+    project: ./dev test installs what they need."""
+    [names] = re.findall(r"set_tests_properties\(([\w ]+) PROPERTIES LABELS project ",
+                         read("tests", "delivery", "CMakeLists.txt"))
+    return {name + ".py" for name in names.split()}
 
 
 def looked_for():
