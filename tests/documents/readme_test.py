@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""What the README says that no other test runs: its one apt line provides
-every tool that configure and the tests look for, the tarballs' removal, run
-as written, leaves /usr/local as it was, and a user's ~/.local, and it names
-neither a commit nor a version, which the changelog's newest heading gives.
+"""What the README says that no other test runs: its apt lines provide
+every tool that configure and the tests look for, from ./dev's lists; the
+tarballs' removal, run as written, leaves /usr/local as it was, and a
+user's ~/.local; and it names neither a commit nor a version, which the
+changelog's newest heading gives.
 
 Usage: readme_test.py -- [EMULATOR...] PROGRAM
 """
@@ -53,6 +54,12 @@ def project_only_tests():
     return {name + ".py" for name in names.split()}
 
 
+def dev_packages():
+    """The packages ./dev installs, from its lists: luit's too, which it adds
+    only where no luit is found."""
+    return {word for words in re.findall(r"\b\w+_packages\+?=\(([^)]*)\)", read("dev")) for word in words.split()}
+
+
 def looked_for():
     """Every tool the release preset's configure and tests look for, with
     where: the presets' generator and compiler, find_package, and the names
@@ -92,7 +99,7 @@ def tree(folder):
 class ReadmeTest(unittest.TestCase):
     def test_the_apt_line_provides_what_configure_and_the_tests_look_for(self):
         packages = set(readme.APT_PACKAGES)
-        self.assertTrue({"python3", "libgtest-dev"} <= packages, readme.APT_LINE)
+        self.assertTrue({"python3", "libgtest-dev"} <= packages, readme.APT_LINES)
         for tool, where in sorted(looked_for().items()):
             with self.subTest(tool=tool, where=where):
                 self.assertIn(tool, PROVIDERS, f"{where} looks for {tool}: name its package here, and put it in "
@@ -100,6 +107,11 @@ class ReadmeTest(unittest.TestCase):
                 self.assertTrue(PROVIDERS[tool] & (packages | BROUGHT_ALONG),
                                 f"{where} looks for {tool}, which none of {sorted(PROVIDERS[tool])} in the "
                                 f"README's apt line provides")
+
+    def test_the_apt_lines_take_their_packages_from_devs_lists(self):
+        self.assertTrue({"cmake", "g++", "tmux"} <= dev_packages(), "./dev's lists, read from it")
+        self.assertEqual(sorted(set(readme.APT_PACKAGES) - dev_packages()), [],
+                         "packages of the README's apt lines that ./dev does not install")
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "needs apt's package lists, which this "
                                                                       "machine lacks")

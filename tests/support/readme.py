@@ -56,9 +56,10 @@ TARBALL_REMOVALS = blocks_after("To remove it again, as root:")
 USER_INSTALL = block_after("Without root, put it in your own `~/.local`")
 USER_REMOVAL = block_after("such as `~/.local/share`, keep their mode.")
 
-# The packages that building from source and its tests need: the one apt line.
-[APT_LINE] = [line for line in block_after("## Building from source") if "apt-get install" in line]
-APT_PACKAGES = [word for word in APT_LINE.split("apt-get install", 1)[1].split() if not word.startswith("-")]
+# The packages that building from source and its tests need: the apt lines.
+APT_LINES = [line for line in block_after("## Building from source") if "apt-get install" in line]
+APT_PACKAGES = [word for line in APT_LINES for word in line.split("apt-get install", 1)[1].split()
+                if not word.startswith("-")]
 
 # The section that says how to see and type the umlauts as meant: its first
 # block is the command under luit, in a terminal; the script's block follows.
