@@ -91,10 +91,8 @@ BUILT_VERSION = built_version(SOURCE)
 
 
 def release_version(clone):
-    """The version that a release made from the clone's last commit bears: the
-    project() line's at the commit that last changed that line, and at any
-    later commit VERSION+gitDATE.COMMIT, a snapshot of that commit, by its
-    committer's day in UTC and the first 7 digits of its hash."""
+    """The version that a release made from the clone's last commit bears, a
+    snapshot's as CONTRIBUTING.md's "Making a release" has it."""
     def git(*arguments):
         return subprocess.run(["git", "-C", clone, *arguments], check=True, capture_output=True, text=True,
                               env={**os.environ, "TZ": "UTC"}).stdout.strip()
