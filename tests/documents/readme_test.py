@@ -121,9 +121,6 @@ class ReadmeTest(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
 
     def test_the_tarballs_removal_leaves_usr_local_as_it_was(self):
-        # The same lines for each tarball, whose files are the same.
-        [removal, *others] = readme.TARBALL_REMOVALS
-        self.assertEqual(others, [removal])
         # A Debian system's /usr/local, with an empty share/man; and one where
         # other programs have files in the folders the tarball uses.
         for existing in (["bin/", "share/man/"],
@@ -132,39 +129,44 @@ class ReadmeTest(unittest.TestCase):
             with self.subTest(existing=existing):
                 folder = temporary_folder(self)
                 prefix = os.path.join(folder, "usr local")
-                self.assertRemoves("\n".join(removal).replace("/usr/local", shlex.quote(prefix)), prefix, existing,
-                                   {**os.environ, "HOME": folder})
+                self.assertRemoves([], "\n".join(readme.TARBALL_REMOVAL).replace("/usr/local", shlex.quote(prefix)),
+                                   prefix, "", existing, {**os.environ, "HOME": folder})
 
-    def test_the_users_removal_leaves_local_as_it_was(self):
-        # A new user's ~/.local, which the install made; one with a share/ of
-        # its own; and one where other programs have files in the folders the
-        # tarball uses.
-        self.assertEqual(readme.USER_INSTALL[0], "mkdir -p ~/.local")
-        for existing in ([], ["share/applications/other.desktop"],
-                         ["bin/other", "share/man/man1/other.1.gz", "share/man/de/man1/other.1.gz",
-                          "share/doc/other/README"]):
+    def test_the_users_removal_leaves_the_home_folder_as_it_was(self):
+        # A new user's home, without the ~/.local that the install makes; one
+        # with a share/ of its own there; and one where other programs have
+        # files in the folders the tarball uses.
+        [*making, tar] = readme.USER_INSTALL
+        self.assertTrue(tar.startswith("tar -C ~/.local "), tar)
+        for existing in (["Dokumente/"], [".local/share/applications/other.desktop"],
+                         [".local/bin/other", ".local/share/man/man1/other.1.gz",
+                          ".local/share/man/de/man1/other.1.gz", ".local/share/doc/other/README"]):
             with self.subTest(existing=existing):
                 home = os.path.join(temporary_folder(self), "home with blanks")
-                os.makedirs(os.path.join(home, ".local"))
-                self.assertRemoves("\n".join(readme.USER_REMOVAL), os.path.join(home, ".local"), existing,
+                self.assertRemoves(making, "\n".join(readme.USER_REMOVAL), home, ".local", existing,
                                    {**os.environ, "HOME": home})
 
-    def assertRemoves(self, removal, prefix, existing, env):
-        """The removal, run after the tarball's files were put under the
-        prefix beside the existing ones, leaves the prefix as it was."""
+    def assertRemoves(self, making, removal, top, prefix, existing, env):
+        """The removal, run after the install's lines before its tar line and
+        with the tarball's files put under the prefix beside the existing
+        ones, leaves the folder on top as it was."""
         for path in existing:
-            os.makedirs(os.path.join(prefix, os.path.dirname(path)), exist_ok=True)
+            os.makedirs(os.path.join(top, os.path.dirname(path)), exist_ok=True)
             if not path.endswith("/"):
-                open(os.path.join(prefix, path), "w").close()
-        before = tree(prefix)
+                open(os.path.join(top, path), "w").close()
+        before = tree(top)
+        self.run_script("\n".join(making), env)
         # What the tar line puts there: the tarball's files, and their folders.
         for path in INSTALLED + PLAIN_ONLY:
-            os.makedirs(os.path.join(prefix, os.path.dirname(path)), exist_ok=True)
-            open(os.path.join(prefix, path), "w").close()
-        done = subprocess.run(["sh", "-ec", removal], capture_output=True, text=True, cwd=temporary_folder(self),
+            os.makedirs(os.path.join(top, prefix, os.path.dirname(path)), exist_ok=True)
+            open(os.path.join(top, prefix, path), "w").close()
+        self.run_script(removal, env)
+        self.assertEqual(tree(top), before)
+
+    def run_script(self, script, env):
+        done = subprocess.run(["sh", "-ec", script], capture_output=True, text=True, cwd=temporary_folder(self),
                               env=env)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(tree(prefix), before)
 
     def test_the_readme_names_no_commit_and_no_version(self):
         # It is installed with the program, whose version its reader knows.

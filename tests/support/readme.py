@@ -22,11 +22,6 @@ def block_after(text):
     return _commands(_FENCED.search(TEXT, TEXT.index(text)).group(1))
 
 
-def blocks_after(text):
-    """The command lines of the first fenced block after each place the text stands."""
-    return [_commands(_FENCED.search(TEXT, match.start()).group(1)) for match in re.finditer(re.escape(text), TEXT)]
-
-
 def command(pattern):
     """The one command that matches the pattern, in an inline code span (its
     words joined across the README's line breaks) or on a line of a fenced block."""
@@ -50,8 +45,8 @@ SAMPLE_SCREEN = _FENCED.search(TEXT).group(1).split("\n")[:-1]
 QUICK_START = block_after("## Quick start")
 START, TEST = QUICK_START
 
-# The tarballs' removal: the same lines for each, under /usr/local.
-TARBALL_REMOVALS = blocks_after("To remove it again, as root:")
+# The tarballs' removal from /usr/local, the same for each.
+TARBALL_REMOVAL = block_after("To remove it again, as root")
 # The x86-64 tarball put in a user's own ~/.local, without root, and its removal.
 USER_INSTALL = block_after("Without root, put it in your own `~/.local`")
 USER_REMOVAL = block_after("such as `~/.local/share`, keep their mode.")
