@@ -176,7 +176,11 @@ class ReadmeTest(unittest.TestCase):
         self.assertEqual(commits, [])
 
     def test_the_changelogs_newest_version_is_the_projects(self):
-        self.assertEqual(re.search(r"^## (\S+)", read("CHANGELOG.md"), re.MULTILINE).group(1), VERSION)
+        # What changed since stands under Unreleased, at the top if anywhere.
+        [newest, *older] = re.findall(r"^## (.+)$", read("CHANGELOG.md"), re.MULTILINE)
+        self.assertIn(newest, ["Unreleased", VERSION])
+        self.assertNotIn("Unreleased", older)
+        self.assertEqual([heading for heading in [newest, *older] if heading != "Unreleased"][0], VERSION)
 
 
 if __name__ == "__main__":
