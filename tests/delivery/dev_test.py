@@ -31,12 +31,16 @@ TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]
 
 # A project of two tests that skip as the real ones can, for ./dev test to run
 # with the real presets: no compiler, so that the cross presets configure too.
+# The project preset runs them as its own, by their label.
 STAND_IN_PROJECT = """cmake_minimum_required(VERSION 3.25)
 project(stand_in LANGUAGES NONE)
 enable_testing()
 add_test(NAME fresh_machine_test COMMAND sh -c "echo 'skipped: debootstrap and chroot need root'; exit 77")
 add_test(NAME release_test COMMAND PYTHON ${CMAKE_CURRENT_SOURCE_DIR}/release_test.py)
 set_tests_properties(fresh_machine_test release_test PROPERTIES SKIP_RETURN_CODE 77)
+if(STRINGVERGLEICH_PROJECT_TESTS)
+  set_tests_properties(fresh_machine_test release_test PROPERTIES LABELS project)
+endif()
 """
 STAND_IN_SCRIPT = """import unittest
 
