@@ -22,7 +22,8 @@ from program import temporary_folder
 from release_layout import INSTALLED, PLAIN_ONLY, SOURCE, VERSION, source_files
 
 # The Debian packages that provide each tool or CMake package, any one of
-# them enough. Debian 12's x11-utils carries a luit as well as the luit package.
+# them enough. Debian 12's x11-utils carries a luit, as the luit package
+# does; Debian 13's has none.
 PROVIDERS = {
     "cmake": {"cmake"}, "cpack": {"cmake"}, "Ninja": {"ninja-build"}, "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
     "Python3": {"python3"}, "GTest": {"libgtest-dev"},
