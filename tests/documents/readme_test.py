@@ -50,7 +50,7 @@ def files_ending(name_ending):
 def project_only_tests():
     """The test scripts that only the project preset runs, those labelled
     project: ./dev test installs what they need."""
-    [names] = re.findall(r"set_tests_properties\(([\w ]+) PROPERTIES LABELS project ",
+    [names] = re.findall(r"set_tests_properties\(([\w ]+) PROPERTIES LABELS project\b",
                          read("tests", "delivery", "CMakeLists.txt"))
     return {name + ".py" for name in names.split()}
 
