@@ -52,10 +52,13 @@ install(CODE "
 install(FILES ${PROJECT_BINARY_DIR}/man/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/man/de/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES README.md ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The licence as it is, for a plain install and the tarball; the Debian
-# package has Debian's machine-readable form of it instead, with its
-# changelog and lintian's override, which nothing else installs.
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+# The licence as it is, for a plain install and the tarball, unless a
+# distribution's build leaves it out; the Debian package has Debian's
+# machine-readable form of it instead, with its changelog and lintian's
+# override, which nothing else installs.
+if(STRINGVERGLEICH_INSTALL_LICENSE)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+endif()
 install(FILES packaging/debian/copyright ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
