@@ -21,8 +21,8 @@ import unittest
 
 import readme
 from program import command_line, lintian_complaints, run, run_command, seconds, temporary_folder
-from release_layout import (BUILT_VERSION, DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, VERSION, copy_sources,
-                            files_under)
+from release_layout import (BUILT_VERSION, DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, SNAPSHOT_MARK, VERSION,
+                            copy_sources, files_under)
 from transcript import FIRST_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
@@ -128,10 +128,9 @@ def cached(build, name):
         return re.search(rf"^{name}:\w+=(.*)$", file.read(), re.MULTILINE).group(1)
 
 
-# A snapshot's mark, as ./dev release puts it in the source tarball's SNAPSHOT.
-SNAPSHOT_COMMIT, SNAPSHOT_DAY = "3154a9a", "2026-12-19"
-SNAPSHOT_MARK = f"git{SNAPSHOT_DAY.replace('-', '')}.{SNAPSHOT_COMMIT}"
 SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
+_year, _month, _day, SNAPSHOT_COMMIT = re.fullmatch(r"git(\d{4})(\d\d)(\d\d)\.(\w+)", SNAPSHOT_MARK).groups()
+SNAPSHOT_DAY = f"{_year}-{_month}-{_day}"
 
 
 @unittest.skipIf(EMULATED, "a distribution builds on the machine it builds for")

@@ -20,7 +20,7 @@ import unittest
 import readme
 from man_pages import DEVICES, commands, rendered
 from program import command_line, program_on_path, require_tools, run, run_command, seconds, temporary_folder
-from release_layout import BUILT_VERSION
+from release_layout import BUILT_VERSION, SNAPSHOT_MARK, VERSION
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 
 # Words in UTF-8, one a line, for the examples that read them from a file,
@@ -120,7 +120,7 @@ def environment(tools, locale):
 
 
 # The longest version a build bears, a snapshot's: the release's with a mark.
-SNAPSHOT_VERSION = BUILT_VERSION if "+" in BUILT_VERSION else BUILT_VERSION + "+git20261219.3154a9a"
+SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
 # An 80-column terminal's lines: man-db formats them 78 characters long, and
 # mandoc is given the width.
 WIDTHS = (78, 80)

@@ -88,6 +88,9 @@ def built_version(sources):
 
 
 BUILT_VERSION = built_version(SOURCE)
+# A snapshot's mark as ./dev release writes it into SNAPSHOT, for the tests
+# that build or render a snapshot: its commit's day and first 7 hex digits.
+SNAPSHOT_MARK = "git20261219.3154a9a"
 
 
 def release_version(clone):
