@@ -195,8 +195,8 @@ class DistributionBuildTest(unittest.TestCase):
         self.assertEqual(" ".join(entry.split()),
                          f"Package of a snapshot of the upstream sources at commit {SNAPSHOT_COMMIT} of {SNAPSHOT_DAY}, "
                          f"after the release {VERSION}; changelog.gz has the changes up to that release.")
-        # Debian's limit, which lintian checks.
-        self.assertEqual([line for line in changelog.splitlines() if len(line) > 80], [])
+        # Debian's limit for a change's lines, which lintian checks.
+        self.assertEqual([line for line in f"  * {entry}".splitlines() if len(line) > 80], [])
 
 
 if __name__ == "__main__":
