@@ -8,18 +8,26 @@ set(STRINGVERGLEICH_MAINTAINER "stringvergleich local build <nobody@stringvergle
     CACHE STRING "Maintainer of the Debian package; a release sets a real address")
 set(debian_revision 1)
 
-# The upstream changelog, and the Debian one that a package built from an
-# upstream release has beside it, dated like the man pages: by the day, so
-# that configuring again the same day leaves it as it was.
+# The upstream changelog, and the Debian one that a package has beside it,
+# dated like the man pages: by the day, so that configuring again the same
+# day leaves it as it was. A snapshot's says which commit it was made of:
+# changelog.gz has the releases' changes, not the commits' after them.
 set(changelog ${PROJECT_BINARY_DIR}/doc/changelog)
 set(debian_changelog ${PROJECT_BINARY_DIR}/doc/changelog.Debian)
 configure_file(CHANGELOG.md ${changelog} COPYONLY)
 string(TIMESTAMP changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
+if(snapshot)
+  set(packaged "a snapshot of the upstream sources at commit ${snapshot_commit} of
+    ${snapshot_day}, after the release ${release_version}; changelog.gz has the changes up to
+    that release.")
+else()
+  set(packaged "the upstream release ${PROJECT_VERSION};
+    its changes are in changelog.gz.")
+endif()
 file(CONFIGURE OUTPUT ${debian_changelog} CONTENT
 "stringvergleich (${PROJECT_VERSION}-${debian_revision}) unstable; urgency=medium
 
-  * Package of the upstream release ${PROJECT_VERSION};
-    its changes are in changelog.gz.
+  * Package of ${packaged}
 
  -- ${STRINGVERGLEICH_MAINTAINER}  ${changelog_date}
 ")
@@ -44,10 +52,13 @@ install(CODE "
 install(FILES ${PROJECT_BINARY_DIR}/man/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/man/de/stringvergleich.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES README.md ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The licence as it is, for a plain install and the tarball; the Debian
-# package has Debian's machine-readable form of it instead, with its
-# changelog and lintian's override, which nothing else installs.
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+# The licence as it is, for a plain install and the tarball, unless a
+# distribution's build leaves it out; the Debian package has Debian's
+# machine-readable form of it instead, with its changelog and lintian's
+# override, which nothing else installs.
+if(STRINGVERGLEICH_INSTALL_LICENSE)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+endif()
 install(FILES packaging/debian/copyright ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

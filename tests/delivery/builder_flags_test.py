@@ -41,7 +41,7 @@ class BuilderFlagsTest(unittest.TestCase):
         done = subprocess.run([CMAKE, "-S", SOURCE, "-B", build, "-G", GENERATOR,
                                f"-DCMAKE_MAKE_PROGRAM={MAKE_PROGRAM}", f"-DCMAKE_CXX_COMPILER={COMPILER}",
                                "-DCMAKE_BUILD_TYPE=Release",
-                               "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", "-DSTRINGVERGLEICH_TESTS=OFF",
+                               "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", "-DBUILD_TESTING=OFF",
                                f"-DCMAKE_CXX_FLAGS={builder_flags}", "-DCMAKE_EXE_LINKER_FLAGS="],
                               capture_output=True, text=True, env=env)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)

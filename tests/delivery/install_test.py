@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: MIT
 """The program as it ships: `cmake --install` lays out its files, and the
 Debian package from cpack holds them and a binary that runs the dialogue.
+A distribution's build of a snapshot's sources, configured as the README
+says, compiles the program alone, registers no test and installs no
+licence, and its package and man pages say which snapshot they are.
 
 Usage: install_test.py BUILD_FOLDER -- [EMULATOR...] PROGRAM
 """
 
 import glob
+import gzip
+import json
 import os
 import re
 import shlex
@@ -15,8 +20,9 @@ import sys
 import unittest
 
 import readme
-from program import command_line, lintian_complaints, run, temporary_folder
-from release_layout import BUILT_VERSION, DEBIAN_FILES, PLAIN_FILES, files_under
+from program import command_line, lintian_complaints, run, run_command, seconds, temporary_folder
+from release_layout import (BUILT_VERSION, DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, SNAPSHOT_MARK, VERSION,
+                            copy_sources, files_under)
 from transcript import FIRST_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
@@ -115,6 +121,83 @@ class InstallTest(unittest.TestCase):
                 self.assertNotEqual(done.returncode, 0)
                 self.assertIn(f"needs {missing} on PATH", done.stdout + done.stderr)
                 self.assertEqual(glob.glob(os.path.join(folder, "*.deb")), [])
+
+def cached(build, name):
+    """A value from the build folder's CMake cache."""
+    with open(os.path.join(build, "CMakeCache.txt")) as file:
+        return re.search(rf"^{name}:\w+=(.*)$", file.read(), re.MULTILINE).group(1)
+
+
+SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
+_year, _month, _day, SNAPSHOT_COMMIT = re.fullmatch(r"git(\d{4})(\d\d)(\d\d)\.(\w+)", SNAPSHOT_MARK).groups()
+SNAPSHOT_DAY = f"{_year}-{_month}-{_day}"
+
+
+@unittest.skipIf(EMULATED, "a distribution builds on the machine it builds for")
+class DistributionBuildTest(unittest.TestCase):
+    """A snapshot's sources built as debhelper builds them, with the README's
+    switches for a distribution's build, by this build's CMake and compiler."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = temporary_folder(cls)
+        cls.sources, cls.build, cls.stage = (os.path.join(folder, name) for name in ("sources", "build", "stage"))
+        copy_sources(cls.sources)
+        with open(os.path.join(cls.sources, "SNAPSHOT"), "w") as file:
+            file.write(SNAPSHOT_MARK + "\n")
+        cmake = cached(BUILD, "CMAKE_COMMAND")
+        cls.ctest = os.path.join(os.path.dirname(cmake), "ctest")
+        switches = [readme.command(r"-DBUILD_TESTING=\w+"), readme.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")]
+        env = {**os.environ, "DESTDIR": cls.stage}
+        for step in ([cmake, "-S", cls.sources, "-B", cls.build, "-G", cached(BUILD, "CMAKE_GENERATOR"),
+                      f"-DCMAKE_MAKE_PROGRAM={cached(BUILD, 'CMAKE_MAKE_PROGRAM')}",
+                      f"-DCMAKE_CXX_COMPILER={cached(BUILD, 'CMAKE_CXX_COMPILER')}", "-DCMAKE_BUILD_TYPE=None",
+                      "-DCMAKE_INSTALL_PREFIX=/usr", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", *switches],
+                     [cmake, "--build", cls.build], [cmake, "--install", cls.build]):
+            done = run_command(step, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=seconds(600))
+            if done.returncode != 0:
+                raise AssertionError(f"{shlex.join(step)}:\n{done.stdout.decode(errors='replace')[-20000:]}")
+
+    def test_only_the_program_is_compiled_and_no_test_registered(self):
+        with open(os.path.join(self.build, "compile_commands.json")) as file:
+            compiled = sorted(os.path.relpath(entry["file"], self.sources) for entry in json.load(file))
+        self.assertTrue(compiled)
+        self.assertEqual([name for name in compiled if not name.startswith("src" + os.sep)], [], compiled)
+        done = subprocess.run([self.ctest, "--test-dir", self.build, "-N"], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("Total Tests: 0\n", done.stdout)
+
+    def test_the_install_leaves_the_licence_out(self):
+        prefix = os.path.join(self.stage, "usr")
+        self.assertEqual(files_under(self.stage), [os.path.join("usr", name) for name in DISTRIBUTION_FILES])
+        self.assertEqual(run(b"Haus\nHand\n\n", program=[os.path.join(prefix, "bin", "stringvergleich")]),
+                         (0, transcript(FIRST_GREATER, 3), b""))
+
+    def test_the_man_pages_bear_the_snapshots_version(self):
+        for page in ("share/man/man1/stringvergleich.1.gz", "share/man/de/man1/stringvergleich.1.gz"):
+            with self.subTest(page), gzip.open(os.path.join(self.stage, "usr", page), "rt", encoding="latin-1") as file:
+                self.assertRegex(file.read(), rf'\n\.TH STRINGVERGLEICH 1 \S+ "{re.escape(SNAPSHOT_VERSION)}"')
+
+    @unittest.skipIf(MISSING_PACKAGE_TOOLS, WITHOUT_PACKAGE_TOOLS)
+    def test_its_debian_package_says_it_is_a_snapshot_of_its_commit(self):
+        folder = temporary_folder(self)
+        done = subprocess.run([shutil.which("cpack"), "-G", "DEB", "-B", folder, "--config",
+                               os.path.join(self.build, "CPackConfig.cmake")], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        [package] = glob.glob(os.path.join(folder, "*.deb"))
+        root = os.path.join(folder, "root")
+        subprocess.run(["dpkg-deb", "-x", package, root], check=True)
+        with gzip.open(os.path.join(root, "usr/share/doc/stringvergleich/changelog.Debian.gz"), "rt") as file:
+            changelog = file.read()
+        self.assertTrue(changelog.startswith(f"stringvergleich ({SNAPSHOT_VERSION}-1) "), changelog)
+        [entry] = re.findall(r"^  \* (.*?)\n\n", changelog, re.MULTILINE | re.DOTALL)
+        self.assertEqual(" ".join(entry.split()),
+                         f"Package of a snapshot of the upstream sources at commit {SNAPSHOT_COMMIT} of {SNAPSHOT_DAY}, "
+                         f"after the release {VERSION}; changelog.gz has the changes up to that release.")
+        # Debian's limit for a change's lines, which lintian checks.
+        self.assertEqual([line for line in f"  * {entry}".splitlines() if len(line) > 80], [])
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

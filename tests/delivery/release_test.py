@@ -231,8 +231,8 @@ class ReleaseTest(unittest.TestCase):
         folder = temporary_folder(self)
         subprocess.run(["dpkg-deb", "-x", package, folder], check=True)
         for path, text in (("usr/share/doc/stringvergleich/changelog.Debian.gz", f"stringvergleich ({self.version}-1)"),
-                           ("usr/share/man/man1/stringvergleich.1.gz", f'"stringvergleich {self.version}"'),
-                           ("usr/share/man/de/man1/stringvergleich.1.gz", f'"stringvergleich {self.version}"')):
+                           ("usr/share/man/man1/stringvergleich.1.gz", f'"{self.version}"'),
+                           ("usr/share/man/de/man1/stringvergleich.1.gz", f'"{self.version}"')):
             with self.subTest(path), gzip.open(os.path.join(folder, path), "rt", encoding="latin-1") as file:
                 self.assertIn(text, file.read())
         top = self.files["windows"].removesuffix(".zip")

@@ -3,7 +3,8 @@
 with every section, read right in plain ASCII, say what bytes the program's
 texts are, the comparisons they give hold as each rendering shows them, and
 the commands their examples give do what the pages say, run as written, and
-fail where the pages say they fail.
+fail where the pages say they fail; the footer shows the whole version, a
+snapshot's too, at 80 columns.
 
 Usage: man_test.py PAGE... -- [EMULATOR...] PROGRAM
 """
@@ -19,6 +20,7 @@ import unittest
 import readme
 from man_pages import DEVICES, commands, rendered
 from program import command_line, program_on_path, require_tools, run, run_command, seconds, temporary_folder
+from release_layout import BUILT_VERSION, SNAPSHOT_MARK, VERSION
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 
 # Words in UTF-8, one a line, for the examples that read them from a file,
@@ -117,6 +119,13 @@ def environment(tools, locale):
     return env
 
 
+# The longest version a build bears, a snapshot's: the release's with a mark.
+SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
+# An 80-column terminal's lines: man-db formats them 78 characters long, and
+# mandoc is given the width.
+WIDTHS = (78, 80)
+
+
 def language(page):
     return "de" if "/de/" in page else "en"
 
@@ -136,6 +145,30 @@ class ManTest(unittest.TestCase):
             with self.subTest(page):
                 done = subprocess.run(["mandoc", "-Tlint", "-W", "all", page], capture_output=True, text=True)
                 self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
+
+    def test_the_footer_shows_the_whole_version_at_80_columns(self):
+        # A snapshot's version beside anything longer runs into the date.
+        for page in PAGES:
+            with open(page, encoding="latin-1") as file:
+                text = file.read()
+            header = re.search(r'^\.TH STRINGVERGLEICH 1 (\S+) "(.*?)"', text, re.MULTILINE)
+            self.assertIn(BUILT_VERSION, header.group(2), header.group())
+            snapshot = os.path.join(temporary_folder(self), "stringvergleich.1")
+            with open(snapshot, "w", encoding="latin-1") as file:
+                file.write(text[:header.start(2)] + header.group(2).replace(BUILT_VERSION, SNAPSHOT_VERSION)
+                           + text[header.end(2):])
+            expected = rf"{re.escape(SNAPSHOT_VERSION)} +{re.escape(header.group(1))} +STRINGVERGLEICH\(1\)"
+            for width in WIDTHS:
+                renderings = {"groff": rendered(snapshot, width=width)}
+                if shutil.which("mandoc"):
+                    done = subprocess.run(["mandoc", "-Tutf8", "-O", f"width={width}", snapshot], capture_output=True)
+                    self.assertEqual((done.returncode, done.stderr), (0, b""))
+                    renderings["mandoc"] = re.sub(r".\x08", "", done.stdout.decode())
+                for renderer, rendering in renderings.items():
+                    with self.subTest(page=page, width=width, renderer=renderer):
+                        footer = rendering.rstrip().splitlines()[-1]
+                        self.assertRegex(footer, f"^{expected}$")
+                        self.assertLessEqual(len(footer), width)
 
     def test_pages_have_every_section(self):
         for page in PAGES:

@@ -88,6 +88,9 @@ def built_version(sources):
 
 
 BUILT_VERSION = built_version(SOURCE)
+# A snapshot's mark as ./dev release writes it into SNAPSHOT, for the tests
+# that build or render a snapshot: its commit's day and first 7 hex digits.
+SNAPSHOT_MARK = "git20261219.3154a9a"
 
 
 def release_version(clone):
@@ -136,10 +139,12 @@ PLAIN_ONLY = ["share/doc/stringvergleich/LICENSE"]
 # Debian's own files, in the Debian package alone.
 DEBIAN_ONLY = ["share/doc/stringvergleich/changelog.Debian.gz", "share/doc/stringvergleich/copyright",
                "share/lintian/overrides/stringvergleich"]
-# Every file under the prefix: of a plain install or a static tarball, and of
-# the Debian package under /usr.
+# Every file under the prefix: of a plain install or a static tarball, of
+# the Debian package under /usr, and of a distribution's build, which leaves
+# the licence to its own copyright file.
 PLAIN_FILES = sorted(INSTALLED + PLAIN_ONLY)
 DEBIAN_FILES = sorted(INSTALLED + DEBIAN_ONLY)
+DISTRIBUTION_FILES = sorted(INSTALLED)
 
 
 def files_under(prefix):
