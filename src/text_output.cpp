@@ -25,14 +25,14 @@ void append_bytes(text_output* output, const char* bytes, std::size_t count)
 // Appends a text line by line, each line end widened to CR LF.
 void append_text(text_output* output, std::string_view text)
 {
-    for (;;) {
-        const std::size_t line_end = text.find('\n');
-        append_bytes(output, text.data(), std::min(line_end, text.size()));
-        if (line_end == std::string_view::npos)
-            return;
+    std::size_t line_end = text.find('\n');
+    while (line_end != std::string_view::npos) {
+        append_bytes(output, text.data(), line_end);
         append_bytes(output, "\r\n", 2);
         text.remove_prefix(line_end + 1);
+        line_end = text.find('\n');
     }
+    append_bytes(output, text.data(), text.size());
 }
 
 } // namespace
