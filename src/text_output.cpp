@@ -8,19 +8,12 @@
 
 namespace {
 
-void write_pending(text_output* output)
-{
-    if (output->pending_count > 0)
-        write_output(output->pending, output->pending_count);
-    output->pending_count = 0;
-}
-
 // Appends bytes as they are, writing the buffer out whenever it is full.
 void append_bytes(text_output* output, const char* bytes, std::size_t count)
 {
     while (count > 0) {
         if (output->pending_count == output_buffer_size)
-            write_pending(output);
+            flush_output(output);
         const std::size_t taken = std::min(count, output_buffer_size - output->pending_count);
         std::memcpy(output->pending + output->pending_count, bytes, taken);
         output->pending_count += taken;
@@ -32,21 +25,20 @@ void append_bytes(text_output* output, const char* bytes, std::size_t count)
 // Appends a text line by line, each line end widened to CR LF.
 void append_text(text_output* output, std::string_view text)
 {
-    for (;;) {
-        const std::size_t line_end = std::min(text.find('\n'), text.size());
+    std::size_t line_end = text.find('\n');
+    while (line_end != std::string_view::npos) {
         append_bytes(output, text.data(), line_end);
-        if (line_end == text.size())
-            return;
         append_bytes(output, "\r\n", 2);
         text.remove_prefix(line_end + 1);
+        line_end = text.find('\n');
     }
+    append_bytes(output, text.data(), text.size());
 }
 
 } // namespace
 
 void open_text_output(text_output* output)
 {
-    output->pending_count = 0;
     output->to_console = output_is_console();
 }
 
@@ -54,24 +46,21 @@ void write_text(text_output* output, std::string_view text)
 {
     append_text(output, text);
     if (output->to_console)
-        write_pending(output);
+        flush_output(output);
 }
 
 void write_format(text_output* output, std::string_view format, std::int32_t number)
 {
-    // Digits of our own, from the last: std::to_chars is code of the run-time
-    // library in some standard libraries (libc++ before 15), which the
-    // program would then need for this number alone.
+    // Digits of our own, from the last: in some standard libraries (libc++
+    // before 15) std::to_chars would make the program load the run-time library.
     char digits[10];
-    char* const digits_end = digits + sizeof digits;
-    char* first = digits_end;
+    std::size_t first = sizeof digits;
     for (auto rest = static_cast<std::uint32_t>(number); rest != 0; rest /= 10)
-        *--first = static_cast<char>('0' + rest % 10);
-
+        digits[--first] = static_cast<char>('0' + rest % 10);
     constexpr std::string_view directive = "%d";
     const std::size_t at = format.find(directive);
     append_text(output, {format.data(), at});
-    append_text(output, {first, digits_end});
+    append_bytes(output, digits + first, sizeof digits - first);
     // The rest of the format ends the text.
     format.remove_prefix(at + directive.size());
     write_text(output, format);
@@ -79,5 +68,7 @@ void write_format(text_output* output, std::string_view format, std::int32_t num
 
 void flush_output(text_output* output)
 {
-    write_pending(output);
+    if (output->pending_count > 0)
+        write_output(output->pending, output->pending_count);
+    output->pending_count = 0;
 }
