@@ -32,6 +32,8 @@ from transcript import FIRST_GREATER, transcript
 
 SUITE = "bookworm"
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+# Where debootstrap sees the system it makes: a folder every Debian has.
+PLAIN_TARGET = "/mnt"
 CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "stringvergleich")
 
 
@@ -68,6 +70,8 @@ def why_it_cannot_run(address):
                                     text=True)
     if private_mounts.returncode != 0:
         return f"mounts cannot be kept private to the test here (in a chroot?): {private_mounts.stderr.strip()}"
+    if not os.path.isdir(PLAIN_TARGET):
+        return f"debootstrap makes the system in {PLAIN_TARGET}, which this machine lacks"
     if address is None:
         return f"no Debian archive for {SUITE} in this machine's apt sources"
     try:
@@ -88,9 +92,13 @@ def pristine_system(address):
         os.makedirs(CACHE, exist_ok=True)
         # In the test's folder, and with the mounts that debootstrap makes in
         # a namespace of their own: a run killed mid-way leaves neither.
+        # debootstrap fails on a target whose path has a blank, as the test's
+        # folder may have: it gets the folder bound onto a plain path, in
+        # that namespace too.
         root = temporary_folder()
-        sh("unshare", "--mount", "--propagation", "private", "debootstrap", "--variant=minbase", "--include=git",
-           SUITE, root, address)
+        sh("unshare", "--mount", "--propagation", "private", "sh", "-c",
+           'mount --bind "$0" "$1" && exec debootstrap --variant=minbase --include=git "$2" "$1" "$3"',
+           root, PLAIN_TARGET, SUITE, address)
         sh("tar", "-C", root, "--numeric-owner", "-cf", tar + ".partial", ".")
         os.replace(tar + ".partial", tar)
         shutil.rmtree(root)
