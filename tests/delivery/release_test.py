@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The release: `./dev release` makes the same bytes in three clones of the
-checkout that differ in their folder, umask, time zone, locale, time of day
-and the user who builds, bearing the version alone at the commit that set it
-and a snapshot's mark after it; every archive's entries are root's, with fixed modes;
+checkout that differ in their folder (one with a blank and an umlaut), umask,
+time zone, locale, the compiler flags in the environment, time of day and the
+user who builds, bearing the version alone at the commit that set it and a
+snapshot's mark after it; every archive's entries are root's, with fixed modes;
 the Debian package passes lintian and installs, runs and purges cleanly;
 each static tarball's program runs on its own (the aarch64 one under
 qemu-user) and, put in place as the README says, leaves the folders that are
@@ -38,13 +39,19 @@ from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION,
 from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 
-# Each build differs from the others in all of these, and in its folder and
-# time; the last is built by a plain user.
+# Each release differs from the others in all of these and in its time of
+# day: its folder, its umask, who builds it (the last, a plain user) and the
+# variables of its environment, among them compiler and linker flags, which
+# would change every program if the release took them.
 SETTINGS = [
-    {"umask": 0o022, "TZ": "UTC", "LC_ALL": "C"},
-    {"umask": 0o002, "TZ": "Asia/Kolkata", "LC_ALL": "C.UTF-8"},
-    {"umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8", "user": PLAIN_USER},
+    {"folder": "clone", "umask": 0o022, "TZ": "UTC", "LC_ALL": "C"},
+    {"folder": os.path.join("\u00dcbungen", "mein Klon"), "umask": 0o002, "TZ": "Asia/Kolkata",
+     "LC_ALL": "C.UTF-8", "LANGUAGE": "de", "CXXFLAGS": "-fno-inline", "LDFLAGS": "-Wl,--build-id=sha1"},
+    {"folder": "stringvergleich", "umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8",
+     "user": PLAIN_USER},
 ]
+# Not variables of the environment.
+NOT_ENVIRONMENT = ("folder", "umask", "user")
 # Each static program's machine as readelf names it, and what runs it here.
 MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch64", ["qemu-aarch64"])}
 # What a packager runs in the unpacked source tarball: the quick loop, and the
@@ -71,10 +78,12 @@ def release(test_class, settings):
     if user and why_no_other_user():
         return None
     folder = temporary_folder(test_class)
-    clone = os.path.join(folder, "clone")
+    clone = os.path.join(folder, settings["folder"])
+    os.makedirs(os.path.dirname(clone), exist_ok=True)
     subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
-    env = {key: value for key, value in os.environ.items() if key not in ("TZ", "LANG", "LC_ALL", "SOURCE_DATE_EPOCH")}
-    env.update({key: value for key, value in settings.items() if key not in ("umask", "user")},
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("TZ", "LANG", "LANGUAGE", "LC_ALL", "SOURCE_DATE_EPOCH", "CXXFLAGS", "LDFLAGS")}
+    env.update({key: value for key, value in settings.items() if key not in NOT_ENVIRONMENT},
                STRINGVERGLEICH_MAINTAINER=MAINTAINER)
     command = ["./dev", "release"]
     if user:
