@@ -70,8 +70,6 @@ def why_it_cannot_run(address):
                                     text=True)
     if private_mounts.returncode != 0:
         return f"mounts cannot be kept private to the test here (in a chroot?): {private_mounts.stderr.strip()}"
-    if not os.path.isdir(PLAIN_TARGET):
-        return f"debootstrap makes the system in {PLAIN_TARGET}, which this machine lacks"
     if address is None:
         return f"no Debian archive for {SUITE} in this machine's apt sources"
     try:
@@ -89,6 +87,8 @@ def pristine_system(address):
     """A tar of a minimal Debian with git, made once for this archive."""
     tar = os.path.join(CACHE, f"debian-{SUITE}-minbase-git-{hashlib.sha256(address.encode()).hexdigest()[:12]}.tar")
     if not os.path.exists(tar):
+        if not os.path.isdir(PLAIN_TARGET):
+            skip(f"debootstrap makes the system in {PLAIN_TARGET}, which this machine lacks")
         os.makedirs(CACHE, exist_ok=True)
         # In the test's folder, and with the mounts that debootstrap makes in
         # a namespace of their own: a run killed mid-way leaves neither.
