@@ -32,6 +32,8 @@ from transcript import FIRST_GREATER, transcript
 
 SUITE = "bookworm"
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+# Where debootstrap sees the system it makes: a folder every Debian has.
+PLAIN_TARGET = "/mnt"
 CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "stringvergleich")
 
 
@@ -85,12 +87,18 @@ def pristine_system(address):
     """A tar of a minimal Debian with git, made once for this archive."""
     tar = os.path.join(CACHE, f"debian-{SUITE}-minbase-git-{hashlib.sha256(address.encode()).hexdigest()[:12]}.tar")
     if not os.path.exists(tar):
+        if not os.path.isdir(PLAIN_TARGET):
+            skip(f"debootstrap makes the system in {PLAIN_TARGET}, which this machine lacks")
         os.makedirs(CACHE, exist_ok=True)
         # In the test's folder, and with the mounts that debootstrap makes in
         # a namespace of their own: a run killed mid-way leaves neither.
+        # debootstrap fails on a target whose path has a blank, as the test's
+        # folder may have: it gets the folder bound onto a plain path, in
+        # that namespace too.
         root = temporary_folder()
-        sh("unshare", "--mount", "--propagation", "private", "debootstrap", "--variant=minbase", "--include=git",
-           SUITE, root, address)
+        sh("unshare", "--mount", "--propagation", "private", "sh", "-c",
+           'mount --bind "$0" "$1" && exec debootstrap --variant=minbase --include=git "$2" "$1" "$3"',
+           root, PLAIN_TARGET, SUITE, address)
         sh("tar", "-C", root, "--numeric-owner", "-cf", tar + ".partial", ".")
         os.replace(tar + ".partial", tar)
         shutil.rmtree(root)

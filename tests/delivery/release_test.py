@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 """The release: `./dev release` makes the same bytes in three clones of the
-checkout that differ in their folder, umask, time zone, locale, time of day
-and the user who builds, bearing the version alone at the commit that set it
-and a snapshot's mark after it; every archive's entries are root's, with fixed modes;
+checkout that differ in their folder (one with a blank and an umlaut), umask,
+time zone, locale, the compiler flags in the environment, time of day and the
+user who builds, bearing the version alone at the commit that set it and a
+snapshot's mark after it; what it builds is dated by the commit, or by the
+caller's SOURCE_DATE_EPOCH; every archive's entries are root's, with fixed modes;
 the Debian package passes lintian and installs, runs and purges cleanly;
 each static tarball's program runs on its own (the aarch64 one under
 qemu-user) and, put in place as the README says, leaves the folders that are
@@ -28,6 +30,7 @@ import struct
 import subprocess
 import sys
 import tarfile
+import time
 import unittest
 import zipfile
 
@@ -38,13 +41,23 @@ from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION,
 from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 
-# Each build differs from the others in all of these, and in its folder and
-# time; the last is built by a plain user.
+# Each release differs from the others in all of these and in its time of
+# day: its folder, its umask, who builds it (the last, a plain user) and the
+# variables of its environment, among them compiler and linker flags, which
+# would change every program if the release took them.
 SETTINGS = [
-    {"umask": 0o022, "TZ": "UTC", "LC_ALL": "C"},
-    {"umask": 0o002, "TZ": "Asia/Kolkata", "LC_ALL": "C.UTF-8"},
-    {"umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8", "user": PLAIN_USER},
+    {"folder": "clone", "umask": 0o022, "TZ": "UTC", "LC_ALL": "C"},
+    {"folder": os.path.join("\u00dcbungen", "mein Klon"), "umask": 0o002, "TZ": "Asia/Kolkata",
+     "LC_ALL": "C.UTF-8", "LANGUAGE": "de", "CXXFLAGS": "-fno-inline", "LDFLAGS": "-Wl,--build-id=sha1"},
+    {"folder": "stringvergleich", "umask": 0o077, "TZ": "America/St_Johns", "LANG": "C.UTF-8",
+     "user": PLAIN_USER},
 ]
+# A SOURCE_DATE_EPOCH of the caller's, 2026-01-02 03:04:06 UTC, for one more
+# release like the first.
+CALLERS_EPOCH = 1767323046
+DATED = {**SETTINGS[0], "SOURCE_DATE_EPOCH": str(CALLERS_EPOCH)}
+# Not variables of the environment.
+NOT_ENVIRONMENT = ("folder", "umask", "user")
 # Each static program's machine as readelf names it, and what runs it here.
 MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch64", ["qemu-aarch64"])}
 # What a packager runs in the unpacked source tarball: the quick loop, and the
@@ -71,10 +84,12 @@ def release(test_class, settings):
     if user and why_no_other_user():
         return None
     folder = temporary_folder(test_class)
-    clone = os.path.join(folder, "clone")
+    clone = os.path.join(folder, settings["folder"])
+    os.makedirs(os.path.dirname(clone), exist_ok=True)
     subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
-    env = {key: value for key, value in os.environ.items() if key not in ("TZ", "LANG", "LC_ALL", "SOURCE_DATE_EPOCH")}
-    env.update({key: value for key, value in settings.items() if key not in ("umask", "user")},
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("TZ", "LANG", "LANGUAGE", "LC_ALL", "SOURCE_DATE_EPOCH", "CXXFLAGS", "LDFLAGS")}
+    env.update({key: value for key, value in settings.items() if key not in NOT_ENVIRONMENT},
                STRINGVERGLEICH_MAINTAINER=MAINTAINER)
     command = ["./dev", "release"]
     if user:
@@ -120,27 +135,29 @@ def differences(first, second):
 
 def tar_entries(data):
     with tarfile.open(fileobj=io.BytesIO(data)) as archive:
-        return [(entry.name, entry.uid, entry.gid, entry.uname, entry.gname, entry.mode, entry.isdir())
+        return [(entry.name, entry.uid, entry.gid, entry.uname, entry.gname, entry.mode, entry.isdir(), entry.mtime)
                 for entry in archive.getmembers()]
 
 
 def ar_members(data):
-    """The members of an ar archive, as a Debian package is one: name and bytes."""
+    """The members of an ar archive, as a Debian package is one: name, and
+    time and bytes."""
     assert data.startswith(b"!<arch>\n")
     at, members = 8, {}
     while at < len(data):
         name, size = data[at:at + 16].decode().strip().rstrip("/"), int(data[at + 48:at + 58])
-        members[name] = data[at + 60:at + 60 + size]
+        members[name] = (int(data[at + 16:at + 28]), data[at + 60:at + 60 + size])
         at += 60 + size + size % 2
     return members
 
 
 def zip_entries(path):
-    """The ZIP's entries with the owner its Unix extra field (0x7875) holds."""
+    """The ZIP's entries with the owner its Unix extra field (0x7875) holds,
+    and the time its extended timestamp (0x5455) holds."""
     entries = []
     with zipfile.ZipFile(path) as archive:
         for info in archive.infolist():
-            extra, owner = info.extra, (None, None)
+            extra, owner, mtime = info.extra, (None, None), None
             while len(extra) >= 4:
                 kind, size = struct.unpack("<HH", extra[:4])
                 field, extra = extra[4:4 + size], extra[4 + size:]
@@ -149,22 +166,38 @@ def zip_entries(path):
                     gid_size = field[2 + uid_size]
                     owner = (int.from_bytes(field[2:2 + uid_size], "little"),
                              int.from_bytes(field[3 + uid_size:3 + uid_size + gid_size], "little"))
+                if kind == 0x5455 and field[0] & 1:
+                    mtime = int.from_bytes(field[1:5], "little")
             # A ZIP names no user or group.
-            entries.append((info.filename, *owner, None, None, info.external_attr >> 16, info.is_dir()))
+            entries.append((info.filename, *owner, None, None, info.external_attr >> 16, info.is_dir(), mtime))
     return entries
 
 
 def archive_entries(path):
-    """Every entry of a release's archive, a Debian package's inner tarballs
-    included: (name, uid, gid, user name, group name, mode, is a folder)."""
+    """Every entry of a release's archive, a Debian package's members and
+    inner tarballs included: (name, uid, gid, user name, group name, mode, is
+    a folder, time)."""
     if path.endswith(".zip"):
         return zip_entries(path)
     with open(path, "rb") as file:
         data = file.read()
     if path.endswith(".deb"):
-        return [(f"{member}:{entry[0]}", *entry[1:]) for member, inner in ar_members(data).items()
+        return [(f"{member}:{entry[0]}", *entry[1:]) for member, (_, inner) in ar_members(data).items()
                 if member.startswith(("control.tar", "data.tar")) for entry in tar_entries(inner)]
     return tar_entries(data)
+
+
+def archive_times(path):
+    """Each time that an entry of a release's archive bears, and the entries
+    that bear it: a Debian package's members too."""
+    times = {}
+    entries = [(entry[0], entry[-1]) for entry in archive_entries(path)]
+    if path.endswith(".deb"):
+        with open(path, "rb") as file:
+            entries += [(member, mtime) for member, (mtime, _) in ar_members(file.read()).items()]
+    for name, mtime in entries:
+        times.setdefault(mtime, []).append(name)
+    return times
 
 
 def reowned(tarball, folder, uid):
@@ -183,6 +216,7 @@ class ReleaseTest(unittest.TestCase):
     def setUpClass(cls):
         cls.releases = [release(cls, settings) for settings in SETTINGS]
         cls.dist = cls.releases[0]
+        cls.dated = release(cls, DATED)
         cls.version = release_version(SOURCE)
         cls.files = release_files(cls.version)
 
@@ -214,12 +248,35 @@ class ReleaseTest(unittest.TestCase):
         for name in self.files.values():
             entries = archive_entries(os.path.join(self.dist, name))
             self.assertTrue(entries, name)
-            for entry, uid, gid, user, group, mode, is_folder in entries:
+            for entry, uid, gid, user, group, mode, is_folder, _ in entries:
                 with self.subTest(name=name, entry=entry):
                     self.assertEqual((uid, gid), (0, 0))
                     if user is not None:
                         self.assertEqual((user, group), ("root", "root"))
                     self.assertIn(stat.S_IMODE(mode), (0o755,) if is_folder else (0o644, 0o755), oct(mode))
+
+    def test_the_built_files_bear_the_commits_time_or_the_callers_source_date_epoch(self):
+        # Every entry of every archive, the man pages' date and the Debian
+        # changelog's: of the commit, or of the SOURCE_DATE_EPOCH the caller
+        # set, which the source tarball, git's of the commit, does not take.
+        committed = int(subprocess.run(["git", "-C", SOURCE, "log", "-1", "--format=%ct"], check=True,
+                                       capture_output=True, text=True).stdout)
+        for dist, built in ((self.dist, committed), (self.dated, CALLERS_EPOCH)):
+            with self.subTest(built=time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(built))):
+                for kind, name in self.files.items():
+                    times = archive_times(os.path.join(dist, name))
+                    self.assertEqual(list(times), [committed if kind == "source" else built], f"{name}: {times}")
+                folder = temporary_folder(self)
+                subprocess.run(["dpkg-deb", "-x", os.path.join(dist, self.files["debian"]), folder], check=True)
+                day = time.gmtime(built)
+                for path, text in (("usr/share/man/man1/stringvergleich.1.gz",
+                                    f".TH STRINGVERGLEICH 1 {time.strftime('%Y-%m-%d', day)} "),
+                                   ("usr/share/man/de/man1/stringvergleich.1.gz",
+                                    f".TH STRINGVERGLEICH 1 {time.strftime('%Y-%m-%d', day)} "),
+                                   ("usr/share/doc/stringvergleich/changelog.Debian.gz",
+                                    f"  {time.strftime('%a, %d %b %Y', day)} 00:00:00 +0000\n")):
+                    with gzip.open(os.path.join(folder, path), "rt", encoding="latin-1") as file:
+                        self.assertIn(text, file.read(), path)
 
     def test_every_file_bears_the_release_version(self):
         # Where the version stands: the Debian package's control and
