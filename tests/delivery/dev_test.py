@@ -22,8 +22,9 @@ import subprocess
 import sys
 import unittest
 
-from program import seconds, temporary_folder
 from release_layout import MAINTAINER, SOURCE, copy_sources
+from test_folders import temporary_folder
+from time_limits import seconds
 
 # What dev runs before it would install anything; git is not among them.
 TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]

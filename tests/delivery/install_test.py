@@ -15,8 +15,11 @@ import sys
 import unittest
 
 import readme
-from program import command_line, lintian_complaints, run, temporary_folder
+from lintian import lintian_complaints
 from release_layout import BUILT_VERSION, DEBIAN_FILES, PLAIN_FILES, files_under
+from running import run
+from test_folders import temporary_folder
+from test_script import command_line
 from transcript import FIRST_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()

@@ -32,9 +32,13 @@ import unittest
 import zipfile
 
 import readme
-from program import lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder
+from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, files_under, release_files,
                             release_names, release_version, why_no_git_clone)
+from running import run, run_command
+from test_folders import temporary_folder
+from test_script import require_tools, skip
+from time_limits import seconds
 from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 

@@ -15,8 +15,11 @@ import time
 import unittest
 import uuid
 
-from program import (command_line, command_name, descendants, end, how_it_stands, require_posix, require_tools,
-                     seconds, skip, start, temporary_folder, wait_until)
+from processes import command_name, descendants, how_it_stands
+from running import end, start
+from test_folders import temporary_folder
+from test_script import command_line, require_posix, require_tools, skip
+from time_limits import seconds, wait_until
 from tmux_terminal import Terminal
 
 ARGUMENTS, PROGRAM = command_line()

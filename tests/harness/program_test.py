@@ -14,8 +14,11 @@ import subprocess
 import sys
 import unittest
 
-from program import (command_line, end, how_it_stands, process_state, require_posix, run, run_command, seconds,
-                     start, temporary_folder, under_wine, wait_until, wait_until_blocked_reading)
+from processes import how_it_stands, process_state, wait_until_blocked_reading
+from running import end, run, run_command, start
+from test_folders import temporary_folder
+from test_script import command_line, require_posix, under_wine
+from time_limits import seconds, wait_until
 from transcript import CLEAR, FIRST_GREATER, transcript
 
 _, PROGRAM = command_line()

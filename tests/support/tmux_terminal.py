@@ -10,8 +10,10 @@ import shlex
 import signal
 import subprocess
 
-from program import (children, command_name, descendants, end, how_it_stands, in_session, process_state, seconds,
-                     start, temporary_folder, wait_until)
+from processes import children, command_name, descendants, how_it_stands, in_session, process_state
+from running import end, start
+from test_folders import temporary_folder
+from time_limits import seconds, wait_until
 from transcript import (CLOSING_PROMPT, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT, FIRST_PROMPT_SHOWN, GAP,
                         POSITION_LINE, SECOND_PROMPT, SECOND_PROMPT_SHOWN, TITLE, UNDERLINE, VERDICTS, shown,
                         transcript)
