@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""What the tests ask of the system's processes: a process's state, who
-started whom, what runs in a session."""
+"""What the tests ask of the system's processes: a process's state, or that
+it has gone; who started whom; what runs in a session."""
 
 import os
 import struct
@@ -17,12 +17,25 @@ def bytes_waiting(pipe_end):
 
 
 def process_state(pid):
-    """The state letter of a process: R running, S sleeping, Z ended, ..."""
+    """The state letter of a process: R running, S sleeping, Z ended but not
+    waited for, ...; None when it has gone."""
     if os.path.isdir("/proc/self"):
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0]
-    done = subprocess.run(["ps", "-o", "stat=", "-p", str(pid)], capture_output=True, text=True, check=True)
-    return done.stdout.strip()[:1]
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0]
+        except (FileNotFoundError, ProcessLookupError):
+            return None
+    done = subprocess.run(["ps", "-o", "stat=", "-p", str(pid)], capture_output=True, text=True)
+    if done.returncode == 0:
+        return done.stdout.strip()[:1]
+    if not done.stdout.strip() and not done.stderr.strip():
+        return None  # ps found no such process
+    raise AssertionError(f"ps failed with status {done.returncode}: {done.stderr}")
+
+
+def has_ended(pid):
+    """Whether the process has ended: gone, or a zombie that its parent has not waited for yet."""
+    return process_state(pid) in (None, "Z")
 
 
 def command_name(pid):
@@ -32,10 +45,8 @@ def command_name(pid):
 
 def how_it_stands(name, pid):
     """A process's state, said for a test that gives up on it."""
-    try:
-        return f"{name} (pid {pid}) is in state {process_state(pid)}"
-    except (OSError, subprocess.CalledProcessError):
-        return f"{name} (pid {pid}) has ended"
+    state = process_state(pid)
+    return f"{name} (pid {pid}) has ended" if state is None else f"{name} (pid {pid}) is in state {state}"
 
 
 def parents():

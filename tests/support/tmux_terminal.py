@@ -125,10 +125,8 @@ class Terminal:
     def program_state(self):
         """The program's state letter, S while it waits for input; None when
         it has not started or has ended."""
-        try:
-            return process_state(self.program_pid())
-        except (IndexError, OSError, subprocess.CalledProcessError):
-            return None
+        started = children(self.pane_session)
+        return process_state(started[0]) if started else None
 
     def wait_for_output(self, what, condition, wrong):
         """Waits until the condition holds. Gives up at once when wrong()
