@@ -102,7 +102,7 @@ class InstallTest(unittest.TestCase):
         root = os.path.join(folder, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
         self.check_tree(os.path.join(root, "usr"), DEBIAN_FILES)
-        complaints, said = lintian_complaints(package, temporary_folder(self))
+        complaints, said = lintian_complaints(package)
         self.assertEqual(complaints, [], said)
 
     @unittest.skipIf(EMULATED, "the Debian package is made on its own machine only")

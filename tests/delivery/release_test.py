@@ -245,7 +245,7 @@ class ReleaseTest(unittest.TestCase):
             self.assertIn(self.version.encode("utf-16-le"), archive.read(f"{top}/stringvergleich.exe"))
 
     def test_lintian_finds_neither_errors_nor_warnings(self):
-        complaints, said = lintian_complaints(self.artifact(self.files["debian"]), temporary_folder(self))
+        complaints, said = lintian_complaints(self.artifact(self.files["debian"]))
         self.assertEqual(complaints, [], said)
         print(said, file=sys.stderr)
 
