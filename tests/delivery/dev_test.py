@@ -17,7 +17,6 @@ import json
 import os
 import pwd
 import shlex
-import shutil
 import subprocess
 import sys
 import unittest
@@ -25,6 +24,7 @@ import unittest
 from release_layout import MAINTAINER, SOURCE, copy_sources
 from test_folders import temporary_folder
 from time_limits import seconds
+from tool_folders import tool_folder
 
 # What dev runs before it would install anything; git is not among them.
 TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]
@@ -70,17 +70,9 @@ class DevTest(unittest.TestCase):
         """A PATH of the tools dev needs, with a dpkg-query that knows no package
         and an apt-get that leaves a note; with a git that answers yes to
         everything, or without git."""
-        folder = temporary_folder(self)
-        os.chmod(folder, 0o755)
-        for tool in TOOLS:
-            os.symlink(shutil.which(tool), os.path.join(folder, tool))
-        self.note = os.path.join(folder, "apt-get was called")
+        self.note = os.path.join(temporary_folder(self), "apt-get was called")
         stand_ins = [("dpkg-query", "exit 1"), ("apt-get", f": > {shlex.quote(self.note)}; exit 1")]
-        for name, body in stand_ins + ([("git", "exit 0")] if with_git else []):
-            with open(os.path.join(folder, name), "w") as file:
-                file.write(f"#!/bin/sh\n{body}\n")
-            os.chmod(os.path.join(folder, name), 0o755)
-        return folder
+        return tool_folder(self, TOOLS, stand_ins + ([("git", "exit 0")] if with_git else []))
 
     def unpacked_tarball(self):
         """A copy of the sources as their source tarball holds them: without
@@ -154,14 +146,10 @@ class DevTest(unittest.TestCase):
             file.write(STAND_IN_SCRIPT)
         with open(os.path.join(checkout, "bench", "run"), "w") as file:
             file.write("#!/bin/sh\necho the benchmark\n")
-        stand_ins = temporary_folder(self)
-        for name, body in (("dpkg-query", "echo 'install ok installed'"),
-                           ("script", ': > "$3"; exec sh -c "$2"')):
-            with open(os.path.join(stand_ins, name), "w") as file:
-                file.write(f"#!/bin/sh\n{body}\n")
-            os.chmod(os.path.join(stand_ins, name), 0o755)
         # What reads the results is run by this test's own Python, whatever PATH holds.
-        os.symlink(sys.executable, os.path.join(stand_ins, "python3"))
+        stand_ins = tool_folder(self, [("python3", sys.executable)],
+                                [("dpkg-query", "echo 'install ok installed'"),
+                                 ("script", ': > "$3"; exec sh -c "$2"')])
         env = {**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]}
         done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, timeout=seconds(300))

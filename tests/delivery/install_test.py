@@ -20,6 +20,7 @@ from release_layout import BUILT_VERSION, DEBIAN_FILES, PLAIN_FILES, files_under
 from running import run
 from test_folders import temporary_folder
 from test_script import command_line
+from tool_folders import tool_folder
 from transcript import FIRST_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
@@ -111,10 +112,8 @@ class InstallTest(unittest.TestCase):
         for missing, other in (("dpkg-shlibdeps", "file"), ("file", "dpkg-shlibdeps")):
             with self.subTest(missing):
                 # A PATH with the other tool alone.
-                tools = temporary_folder(self)
-                os.symlink(shutil.which(other), os.path.join(tools, other))
                 folder = temporary_folder(self)
-                done = cpack(folder, env={**os.environ, "PATH": tools})
+                done = cpack(folder, env={**os.environ, "PATH": tool_folder(self, [other])})
                 self.assertNotEqual(done.returncode, 0)
                 self.assertIn(f"needs {missing} on PATH", done.stdout + done.stderr)
                 self.assertEqual(glob.glob(os.path.join(folder, "*.deb")), [])

@@ -39,6 +39,7 @@ from running import run, run_command
 from test_folders import temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
+from tool_folders import path_without
 from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 
@@ -54,18 +55,6 @@ MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch6
 # What a packager runs in the unpacked source tarball: the quick loop, and the
 # builders' preset, whose warnings are no errors.
 SOURCE_TARBALL_PRESETS = ("release", "default")
-
-
-def path_without(tool, test):
-    """A PATH with every program of this one but the tool."""
-    folder = temporary_folder(test)
-    os.chmod(folder, 0o755)
-    for place in os.environ["PATH"].split(os.pathsep):
-        for name in os.listdir(place) if os.path.isdir(place) else ():
-            link = os.path.join(folder, name)
-            if name != tool and not os.path.lexists(link):
-                os.symlink(os.path.join(place, name), link)
-    return folder
 
 
 def release(test_class, settings):
