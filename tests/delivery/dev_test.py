@@ -36,7 +36,7 @@ STAND_IN_PROJECT = """cmake_minimum_required(VERSION 3.25)
 project(stand_in LANGUAGES NONE)
 enable_testing()
 add_test(NAME fresh_machine_test COMMAND sh -c "echo 'skipped: debootstrap and chroot need root'; exit 77")
-add_test(NAME release_test COMMAND PYTHON ${CMAKE_CURRENT_SOURCE_DIR}/release_test.py)
+add_test(NAME release_test COMMAND PYTHON "${CMAKE_CURRENT_SOURCE_DIR}/release_test.py")
 set_tests_properties(fresh_machine_test release_test PROPERTIES SKIP_RETURN_CODE 77)
 """
 STAND_IN_SCRIPT = """import unittest
@@ -52,6 +52,11 @@ class ReleaseTest(unittest.TestCase):
 
 unittest.main(verbosity=2)
 """
+
+
+def cmake_quoted(text):
+    """The text as one argument of a CMake command, whatever it holds."""
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("$", "\\$") + '"'
 
 
 def cross_built(checkout, name):
@@ -141,7 +146,7 @@ class DevTest(unittest.TestCase):
         # is a stand-in too.
         checkout = self.unpacked_tarball()
         with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
-            file.write(STAND_IN_PROJECT.replace("PYTHON", sys.executable))
+            file.write(STAND_IN_PROJECT.replace("PYTHON", cmake_quoted(sys.executable)))
         with open(os.path.join(checkout, "release_test.py"), "w") as file:
             file.write(STAND_IN_SCRIPT)
         with open(os.path.join(checkout, "bench", "run"), "w") as file:
