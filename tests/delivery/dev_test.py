@@ -7,13 +7,12 @@ notes that it was called, so that nothing is installed whatever the test gets
 wrong. The checkouts are copies of the sources without their git folder, as
 a source tarball holds them, and git is a stand-in that takes any folder for
 a clone: dev must tell a clone without it. And `./dev test` ends with what
-it skipped, and whether that is less than CI runs: run on the real presets
-with a stand-in project whose tests skip.
+each preset's tests skipped: run on the real presets with a stand-in project
+whose tests skip.
 
 Usage: dev_test.py -- PROGRAM
 """
 
-import json
 import os
 import pwd
 import shlex
@@ -57,17 +56,6 @@ unittest.main(verbosity=2)
 def cmake_quoted(text):
     """The text as one argument of a CMake command, whatever it holds."""
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("$", "\\$") + '"'
-
-
-def cross_built(checkout, name):
-    """Whether the configure preset of the name builds for another machine,
-    with a toolchain file of its own or inherited."""
-    with open(os.path.join(checkout, "CMakePresets.json")) as file:
-        presets = {preset["name"]: preset for preset in json.load(file)["configurePresets"]}
-    preset = presets[name]
-    parents = preset.get("inherits", [])
-    parents = [parents] if isinstance(parents, str) else parents
-    return "toolchainFile" in preset or any(cross_built(checkout, parent) for parent in parents)
 
 
 class DevTest(unittest.TestCase):
@@ -159,22 +147,24 @@ class DevTest(unittest.TestCase):
         done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, timeout=seconds(300))
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-3000:])
-        presets = [line[3:] for line in done.stdout.splitlines()
+        # What the last lines make of the skips is skipped_tests_test's to
+        # check; here, that they come last, after every preset's run, and
+        # name each preset's skips.
+        lines = done.stdout.splitlines()
+        presets = [line[3:] for line in lines
                    if line.startswith("== ") and line not in ("== benchmark, quick", "== skipped")]
         self.assertIn("release", presets)
         skipped = [line for preset in presets for line in (
             f"{preset}: fresh_machine_test: debootstrap and chroot need root",
             f"{preset}: release_test: test_a_release_by_another_user (user='nobody'): building as another user "
             "needs root")]
-        emulated = [preset for preset in presets if cross_built(checkout, preset)]
-        self.assertTrue(emulated)
-        verdict = (f"This run tested less than CI: {2 * (len(presets) - len(emulated))} skipped in the builds "
-                   "for this machine, where CI skips nothing")
-        verdict += "; CI runs as root, this run did not." if os.geteuid() != 0 else "."
-        self.assertEqual(done.stdout.splitlines()[-len(skipped) - 3:],
-                         ["== skipped", *skipped,
-                          f"{2 * len(emulated)} of these are cross-built programs' and skip in every run, CI's too.",
-                          verdict])
+        self.assertEqual(lines.count("== skipped"), 1, done.stdout[-3000:])
+        last = lines[lines.index("== skipped") + 1:]
+        self.assertEqual(last[:len(skipped)], skipped)
+        summary = last[len(skipped):]
+        self.assertTrue(summary, "no summary after the skips")
+        self.assertEqual([line for line in summary if line.startswith(("== ", *(f"{preset}:" for preset in presets)))],
+                         [], "a run's heading or a test after the summary")
 
     @unittest.skipUnless(os.geteuid() == 0, "a checkout of another user's needs root to make")
     def test_root_in_a_users_checkout_refuses_before_installing(self):
