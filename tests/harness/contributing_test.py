@@ -57,7 +57,8 @@ class ContributingTest(unittest.TestCase):
         # The folder it made for itself, in the temporary folder it was given, has gone.
         self.assertEqual(os.listdir(test_folder()), before)
 
-    @unittest.skipIf(shutil.which("cmake") is None or shutil.which("ctest") is None, "needs cmake and ctest")
+    # ctest comes with cmake.
+    @unittest.skipIf(shutil.which("cmake") is None, "needs cmake on PATH, which this machine lacks")
     def test_a_rare_failure_chased(self):
         one, every = readme.block_after("To chase a failure", CONTRIBUTING)
         checkout = temporary_folder(self)
