@@ -17,8 +17,9 @@ import subprocess
 import sys
 import unittest
 
-from program import command_line, skip, temporary_folder
 from release_layout import SOURCE
+from test_folders import temporary_folder
+from test_script import command_line, skip
 
 CMAKE, GENERATOR, MAKE_PROGRAM, COMPILER = command_line()[0]
 

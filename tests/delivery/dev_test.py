@@ -7,23 +7,23 @@ notes that it was called, so that nothing is installed whatever the test gets
 wrong. The checkouts are copies of the sources without their git folder, as
 a source tarball holds them, and git is a stand-in that takes any folder for
 a clone: dev must tell a clone without it. And `./dev test` ends with what
-it skipped, and whether that is less than CI runs: run on the real presets
-with a stand-in project whose tests skip.
+each preset's tests skipped: run on the real presets with a stand-in project
+whose tests skip.
 
 Usage: dev_test.py -- PROGRAM
 """
 
-import json
 import os
 import pwd
 import shlex
-import shutil
 import subprocess
 import sys
 import unittest
 
-from program import seconds, temporary_folder
 from release_layout import MAINTAINER, SOURCE, copy_sources
+from test_folders import temporary_folder
+from time_limits import seconds
+from tool_folders import tool_folder
 
 # What dev runs before it would install anything; git is not among them.
 TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]
@@ -36,7 +36,7 @@ STAND_IN_PROJECT = """cmake_minimum_required(VERSION 3.25)
 project(stand_in LANGUAGES NONE)
 enable_testing()
 add_test(NAME fresh_machine_test COMMAND sh -c "echo 'skipped: debootstrap and chroot need root'; exit 77")
-add_test(NAME release_test COMMAND PYTHON ${CMAKE_CURRENT_SOURCE_DIR}/release_test.py)
+add_test(NAME release_test COMMAND PYTHON "${CMAKE_CURRENT_SOURCE_DIR}/release_test.py")
 set_tests_properties(fresh_machine_test release_test PROPERTIES SKIP_RETURN_CODE 77)
 if(STRINGVERGLEICH_PROJECT_TESTS)
   set_tests_properties(fresh_machine_test release_test PROPERTIES LABELS project)
@@ -57,15 +57,9 @@ unittest.main(verbosity=2)
 """
 
 
-def cross_built(checkout, name):
-    """Whether the configure preset of the name builds for another machine,
-    with a toolchain file of its own or inherited."""
-    with open(os.path.join(checkout, "CMakePresets.json")) as file:
-        presets = {preset["name"]: preset for preset in json.load(file)["configurePresets"]}
-    preset = presets[name]
-    parents = preset.get("inherits", [])
-    parents = [parents] if isinstance(parents, str) else parents
-    return "toolchainFile" in preset or any(cross_built(checkout, parent) for parent in parents)
+def cmake_quoted(text):
+    """The text as one argument of a CMake command, whatever it holds."""
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("$", "\\$") + '"'
 
 
 class DevTest(unittest.TestCase):
@@ -73,17 +67,9 @@ class DevTest(unittest.TestCase):
         """A PATH of the tools dev needs, with a dpkg-query that knows no package
         and an apt-get that leaves a note; with a git that answers yes to
         everything, or without git."""
-        folder = temporary_folder(self)
-        os.chmod(folder, 0o755)
-        for tool in TOOLS:
-            os.symlink(shutil.which(tool), os.path.join(folder, tool))
-        self.note = os.path.join(folder, "apt-get was called")
+        self.note = os.path.join(temporary_folder(self), "apt-get was called")
         stand_ins = [("dpkg-query", "exit 1"), ("apt-get", f": > {shlex.quote(self.note)}; exit 1")]
-        for name, body in stand_ins + ([("git", "exit 0")] if with_git else []):
-            with open(os.path.join(folder, name), "w") as file:
-                file.write(f"#!/bin/sh\n{body}\n")
-            os.chmod(os.path.join(folder, name), 0o755)
-        return folder
+        return tool_folder(self, TOOLS, stand_ins + ([("git", "exit 0")] if with_git else []))
 
     def unpacked_tarball(self):
         """A copy of the sources as their source tarball holds them: without
@@ -152,39 +138,37 @@ class DevTest(unittest.TestCase):
         # is a stand-in too.
         checkout = self.unpacked_tarball()
         with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
-            file.write(STAND_IN_PROJECT.replace("PYTHON", sys.executable))
+            file.write(STAND_IN_PROJECT.replace("PYTHON", cmake_quoted(sys.executable)))
         with open(os.path.join(checkout, "release_test.py"), "w") as file:
             file.write(STAND_IN_SCRIPT)
         with open(os.path.join(checkout, "bench", "run"), "w") as file:
             file.write("#!/bin/sh\necho the benchmark\n")
-        stand_ins = temporary_folder(self)
-        for name, body in (("dpkg-query", "echo 'install ok installed'"),
-                           ("script", ': > "$3"; exec sh -c "$2"')):
-            with open(os.path.join(stand_ins, name), "w") as file:
-                file.write(f"#!/bin/sh\n{body}\n")
-            os.chmod(os.path.join(stand_ins, name), 0o755)
         # What reads the results is run by this test's own Python, whatever PATH holds.
-        os.symlink(sys.executable, os.path.join(stand_ins, "python3"))
+        stand_ins = tool_folder(self, [("python3", sys.executable)],
+                                [("dpkg-query", "echo 'install ok installed'"),
+                                 ("script", ': > "$3"; exec sh -c "$2"')])
         env = {**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]}
         done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, timeout=seconds(300))
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-3000:])
-        presets = [line[3:] for line in done.stdout.splitlines()
+        # What the last lines make of the skips is skipped_tests_test's to
+        # check; here, that they come last, after every preset's run, and
+        # name each preset's skips.
+        lines = done.stdout.splitlines()
+        presets = [line[3:] for line in lines
                    if line.startswith("== ") and line not in ("== benchmark, quick", "== skipped")]
         self.assertIn("release", presets)
         skipped = [line for preset in presets for line in (
             f"{preset}: fresh_machine_test: debootstrap and chroot need root",
             f"{preset}: release_test: test_a_release_by_another_user (user='nobody'): building as another user "
             "needs root")]
-        emulated = [preset for preset in presets if cross_built(checkout, preset)]
-        self.assertTrue(emulated)
-        verdict = (f"This run tested less than CI: {2 * (len(presets) - len(emulated))} skipped in the builds "
-                   "for this machine, where CI skips nothing")
-        verdict += "; CI runs as root, this run did not." if os.geteuid() != 0 else "."
-        self.assertEqual(done.stdout.splitlines()[-len(skipped) - 3:],
-                         ["== skipped", *skipped,
-                          f"{2 * len(emulated)} of these are cross-built programs' and skip in every run, CI's too.",
-                          verdict])
+        self.assertEqual(lines.count("== skipped"), 1, done.stdout[-3000:])
+        last = lines[lines.index("== skipped") + 1:]
+        self.assertEqual(last[:len(skipped)], skipped)
+        summary = last[len(skipped):]
+        self.assertTrue(summary, "no summary after the skips")
+        self.assertEqual([line for line in summary if line.startswith(("== ", *(f"{preset}:" for preset in presets)))],
+                         [], "a run's heading or a test after the summary")
 
     @unittest.skipUnless(os.geteuid() == 0, "a checkout of another user's needs root to make")
     def test_root_in_a_users_checkout_refuses_before_installing(self):

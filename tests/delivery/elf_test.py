@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from program import command_line, require_tools, skip
+from test_script import command_line, require_tools, skip
 
 # What the program may load, by machine: the C library, and on aarch64 the
 # dynamic loader too, which holds the stack protector's guard value there.

@@ -26,8 +26,11 @@ import unittest
 import urllib.request
 
 import readme
-from program import run_command, seconds, skip, temporary_folder
 from release_layout import MAINTAINER, copy_sources, why_no_git_clone
+from running import run_command
+from test_folders import temporary_folder
+from test_script import skip
+from time_limits import seconds
 from transcript import FIRST_GREATER, transcript
 
 SUITE = "bookworm"

@@ -17,8 +17,11 @@ import subprocess
 import sys
 import unittest
 
-from program import require_tools, run_command, seconds, skip, temporary_folder
 from release_layout import copy_sources
+from running import run_command
+from test_folders import temporary_folder
+from test_script import require_tools, skip
+from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 
 # A user's folder for exercises on a German system.

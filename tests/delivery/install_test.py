@@ -20,9 +20,14 @@ import sys
 import unittest
 
 import readme
-from program import command_line, lintian_complaints, run, run_command, seconds, temporary_folder
+from lintian import lintian_complaints
 from release_layout import (BUILT_VERSION, DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, SNAPSHOT_MARK, VERSION,
                             copy_sources, files_under)
+from running import run, run_command
+from test_folders import temporary_folder
+from test_script import command_line
+from time_limits import seconds
+from tool_folders import tool_folder
 from transcript import FIRST_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
@@ -105,7 +110,7 @@ class InstallTest(unittest.TestCase):
         root = os.path.join(folder, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
         self.check_tree(os.path.join(root, "usr"), DEBIAN_FILES)
-        complaints, said = lintian_complaints(package, temporary_folder(self))
+        complaints, said = lintian_complaints(package)
         self.assertEqual(complaints, [], said)
 
     @unittest.skipIf(EMULATED, "the Debian package is made on its own machine only")
@@ -114,10 +119,8 @@ class InstallTest(unittest.TestCase):
         for missing, other in (("dpkg-shlibdeps", "file"), ("file", "dpkg-shlibdeps")):
             with self.subTest(missing):
                 # A PATH with the other tool alone.
-                tools = temporary_folder(self)
-                os.symlink(shutil.which(other), os.path.join(tools, other))
                 folder = temporary_folder(self)
-                done = cpack(folder, env={**os.environ, "PATH": tools})
+                done = cpack(folder, env={**os.environ, "PATH": tool_folder(self, [other])})
                 self.assertNotEqual(done.returncode, 0)
                 self.assertIn(f"needs {missing} on PATH", done.stdout + done.stderr)
                 self.assertEqual(glob.glob(os.path.join(folder, "*.deb")), [])

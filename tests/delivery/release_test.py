@@ -35,9 +35,14 @@ import unittest
 import zipfile
 
 import readme
-from program import lintian_complaints, require_tools, run, run_command, seconds, skip, temporary_folder
+from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, files_under, release_files,
                             release_names, release_version, why_no_git_clone)
+from running import run, run_command
+from test_folders import temporary_folder
+from test_script import require_tools, skip
+from time_limits import seconds
+from tool_folders import path_without
 from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 
@@ -63,18 +68,6 @@ MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch6
 # What a packager runs in the unpacked source tarball: the quick loop, and the
 # builders' preset, whose warnings are no errors.
 SOURCE_TARBALL_PRESETS = ("release", "default")
-
-
-def path_without(tool, test):
-    """A PATH with every program of this one but the tool."""
-    folder = temporary_folder(test)
-    os.chmod(folder, 0o755)
-    for place in os.environ["PATH"].split(os.pathsep):
-        for name in os.listdir(place) if os.path.isdir(place) else ():
-            link = os.path.join(folder, name)
-            if name != tool and not os.path.lexists(link):
-                os.symlink(os.path.join(place, name), link)
-    return folder
 
 
 def release(test_class, settings):
@@ -298,7 +291,7 @@ class ReleaseTest(unittest.TestCase):
             self.assertIn(self.version.encode("utf-16-le"), archive.read(f"{top}/stringvergleich.exe"))
 
     def test_lintian_finds_neither_errors_nor_warnings(self):
-        complaints, said = lintian_complaints(self.artifact(self.files["debian"]), temporary_folder(self))
+        complaints, said = lintian_complaints(self.artifact(self.files["debian"]))
         self.assertEqual(complaints, [], said)
         print(said, file=sys.stderr)
 

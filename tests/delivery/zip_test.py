@@ -12,8 +12,10 @@ import sys
 import unittest
 import zipfile
 
-from program import command_line, run, temporary_folder
 from release_layout import BUILT_VERSION, WINDOWS_FILES, WINDOWS_FOLDER, WINDOWS_ZIP
+from running import run
+from test_folders import temporary_folder
+from test_script import command_line
 from transcript import DIALOGUES, transcript
 
 ARGUMENTS, PROGRAM = command_line()

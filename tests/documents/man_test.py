@@ -19,8 +19,12 @@ import unittest
 
 import readme
 from man_pages import DEVICES, commands, rendered
-from program import command_line, program_on_path, require_tools, run, run_command, seconds, temporary_folder
 from release_layout import BUILT_VERSION, SNAPSHOT_MARK, VERSION
+from running import run, run_command
+from test_folders import temporary_folder
+from test_script import command_line, require_tools
+from time_limits import seconds
+from tool_folders import program_on_path
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 
 # Words in UTF-8, one a line, for the examples that read them from a file,

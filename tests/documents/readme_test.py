@@ -18,8 +18,8 @@ import sys
 import unittest
 
 import readme
-from program import temporary_folder
 from release_layout import INSTALLED, PLAIN_ONLY, SOURCE, VERSION, source_files
+from test_folders import temporary_folder
 
 # The Debian packages that provide each tool or CMake package, any one of
 # them enough. Debian 12's x11-utils carries a luit, as the luit package

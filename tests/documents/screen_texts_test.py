@@ -19,8 +19,11 @@ import unittest
 import readme
 import transcript
 from man_pages import rendered
-from program import command_line, run_command, seconds, temporary_folder
 from release_layout import SOURCE
+from running import run_command
+from test_folders import temporary_folder
+from test_script import command_line
+from time_limits import seconds
 
 HEADER = os.path.join("src", "screen_texts.h")
 _ESCAPES = {"n": 0x0A, "t": 0x09, "r": 0x0D, "0": 0x00, "\\": 0x5C, '"': 0x22, "'": 0x27}

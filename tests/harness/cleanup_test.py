@@ -15,8 +15,11 @@ import time
 import unittest
 import uuid
 
-from program import (command_line, command_name, descendants, end, how_it_stands, require_posix, require_tools,
-                     seconds, skip, start, temporary_folder, wait_until)
+from processes import command_name, descendants, how_it_stands
+from running import end, start
+from test_folders import folder_name, temporary_folder
+from test_script import command_line, require_posix, require_tools, skip
+from time_limits import seconds, wait_until
 from tmux_terminal import Terminal
 
 ARGUMENTS, PROGRAM = command_line()
@@ -67,8 +70,10 @@ class VictimTest(unittest.TestCase):
 
 class KilledMidwayTest(unittest.TestCase):
     def test_nothing_is_left_behind(self):
-        mark, folder = uuid.uuid4().hex, temporary_folder(self)
-        env = {**os.environ, MARK: mark, "STRINGVERGLEICH_TEST_FOLDER": folder}
+        mark, place = uuid.uuid4().hex, temporary_folder(self)
+        env = {**os.environ, MARK: mark, "STRINGVERGLEICH_TEST_FOLDERS": place,
+               "STRINGVERGLEICH_TEST_NAME": "victim"}
+        folder = os.path.join(place, folder_name("victim"))
         victim = start([sys.executable, __file__, "victim", "--", *PROGRAM], stdout=subprocess.PIPE,
                        stderr=subprocess.DEVNULL, env=env)
         self.addCleanup(end, victim)

@@ -14,8 +14,11 @@ import subprocess
 import sys
 import unittest
 
-from program import (command_line, end, how_it_stands, process_state, require_posix, run, run_command, seconds,
-                     start, temporary_folder, under_wine, wait_until, wait_until_blocked_reading)
+from processes import has_ended, how_it_stands, wait_until_blocked_reading
+from running import end, run, run_command, start
+from test_folders import temporary_folder
+from test_script import command_line, require_posix, under_wine
+from time_limits import seconds, wait_until
 from transcript import CLEAR, FIRST_GREATER, transcript
 
 _, PROGRAM = command_line()
@@ -78,16 +81,9 @@ class StartTest(unittest.TestCase):
             run_command(["sh", "-c", 'sleep 600 & echo $! > "$1"; wait', "sh", child_file], timeout=1)
         with open(child_file) as file:
             child = int(file.read())
-        self.addCleanup(lambda: ended(child) or os.kill(child, signal.SIGKILL))
-        wait_until("the shell's child to end", lambda: ended(child), timeout=10,
+        self.addCleanup(lambda: has_ended(child) or os.kill(child, signal.SIGKILL))
+        wait_until("the shell's child to end", lambda: has_ended(child), timeout=10,
                    how_things_stand=lambda: how_it_stands("the shell's child", child))
-
-
-def ended(pid):
-    try:
-        return process_state(pid) == "Z"
-    except (OSError, subprocess.CalledProcessError):
-        return True
 
 
 if __name__ == "__main__":

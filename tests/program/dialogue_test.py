@@ -10,8 +10,10 @@ import subprocess
 import sys
 import unittest
 
-from program import (bytes_waiting, command_line, end, run, seconds, start, under_wine,
-                     wait_until_blocked_reading)
+from processes import bytes_waiting, wait_until_blocked_reading
+from running import end, run, start
+from test_script import command_line, under_wine
+from time_limits import seconds
 from transcript import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
 
 _, PROGRAM = command_line()

@@ -19,8 +19,11 @@ import sys
 import time
 import unittest
 
-from program import (children, command_line, end, how_it_stands, process_state, require_posix, run, seconds, start,
-                     temporary_folder, wait_until)
+from processes import children, how_it_stands, process_state
+from running import end, run, start
+from test_folders import temporary_folder
+from test_script import command_line, require_posix
+from time_limits import seconds, wait_until
 from tmux_terminal import Terminal
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 

@@ -20,7 +20,10 @@ import subprocess
 import sys
 import unittest
 
-from program import command_line, require_posix, require_tools, run_command, seconds, skip, temporary_folder
+from running import run_command
+from test_folders import temporary_folder
+from test_script import command_line, require_posix, require_tools, skip
+from time_limits import seconds
 from transcript import CLEAR, FIRST_GREATER, IDENTICAL, transcript
 
 ARGUMENTS, PROGRAM = command_line()

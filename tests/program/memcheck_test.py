@@ -8,7 +8,9 @@ Usage: memcheck_test.py -- PROGRAM
 import sys
 import unittest
 
-from program import command_line, require_tools, run_command, seconds, skip
+from running import run_command
+from test_script import command_line, require_tools, skip
+from time_limits import seconds
 from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 _, PROGRAM = command_line()

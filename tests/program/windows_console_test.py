@@ -10,7 +10,10 @@ import os
 import sys
 import unittest
 
-from program import command_line, require_posix, require_tools, run_command, seconds, skip, temporary_folder, under_wine
+from running import run_command
+from test_folders import temporary_folder
+from test_script import command_line, require_posix, require_tools, skip, under_wine
+from time_limits import seconds
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
 from transcript import (BANNER_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN, IDENTICAL, screen,
                         transcript)

@@ -1,13 +1,20 @@
 # SPDX-License-Identifier: MIT
-"""The commands the README gives, read from it, so that tests run them as written."""
+"""The commands the README gives, read from it, so that tests run them as
+written; the same for another of the sources' documents, given its text."""
 
 import os
 import re
 
 from release_layout import SOURCE
 
-with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as _file:
-    TEXT = _file.read()
+
+def document_text(name):
+    """The text of one of the sources' documents."""
+    with open(os.path.join(SOURCE, name), encoding="utf-8") as file:
+        return file.read()
+
+
+TEXT = document_text("README.md")
 
 _FENCED = re.compile(r"^```\n(.*?)^```", re.MULTILINE | re.DOTALL)
 
@@ -17,17 +24,17 @@ def _commands(block):
     return [line.split("#")[0].strip() for line in block.splitlines() if line.strip()]
 
 
-def block_after(text):
+def block_after(text, document=TEXT):
     """The command lines of the first fenced block after the text (a heading, say)."""
-    return _commands(_FENCED.search(TEXT, TEXT.index(text)).group(1))
+    return _commands(_FENCED.search(document, document.index(text)).group(1))
 
 
-def command(pattern):
+def command(pattern, document=TEXT):
     """The one command that matches the pattern, in an inline code span (its
-    words joined across the README's line breaks) or on a line of a fenced block."""
-    prose = _FENCED.sub("", TEXT)
+    words joined across the document's line breaks) or on a line of a fenced block."""
+    prose = _FENCED.sub("", document)
     spans = [" ".join(span.split()) for span in re.findall(r"`([^`]+)`", prose)]
-    lines = [line for block in _FENCED.findall(TEXT) for line in _commands(block)]
+    lines = [line for block in _FENCED.findall(document) for line in _commands(block)]
     [found] = sorted({text for text in spans + lines if re.fullmatch(pattern, text)})
     return found
 

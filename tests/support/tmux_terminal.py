@@ -10,8 +10,10 @@ import shlex
 import signal
 import subprocess
 
-from program import (children, command_name, descendants, end, how_it_stands, in_session, process_state, seconds,
-                     start, temporary_folder, wait_until)
+from processes import children, command_name, descendants, how_it_stands, in_session, process_state
+from running import end, start
+from test_folders import temporary_folder
+from time_limits import seconds, wait_until
 from transcript import (CLOSING_PROMPT, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT, FIRST_PROMPT_SHOWN, GAP,
                         POSITION_LINE, SECOND_PROMPT, SECOND_PROMPT_SHOWN, TITLE, UNDERLINE, VERDICTS, shown,
                         transcript)
@@ -123,10 +125,8 @@ class Terminal:
     def program_state(self):
         """The program's state letter, S while it waits for input; None when
         it has not started or has ended."""
-        try:
-            return process_state(self.program_pid())
-        except (IndexError, OSError, subprocess.CalledProcessError):
-            return None
+        started = children(self.pane_session)
+        return process_state(started[0]) if started else None
 
     def wait_for_output(self, what, condition, wrong):
         """Waits until the condition holds. Gives up at once when wrong()

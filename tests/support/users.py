@@ -7,7 +7,7 @@ import pwd
 import stat
 import subprocess
 
-from program import test_folder
+from test_folders import test_folder
 
 # An unprivileged user that exists on every system.
 PLAIN_USER = "nobody"

@@ -1,0 +1,45 @@
+# SPDX-License-Identifier: MIT
+"""The folders for PATH that tests make, in the test's own folder, whose path
+holds a blank: a tool put there runs as from its own place, also a script
+that names itself by an unquoted $0 (Debian's valgrind); a stand-in gets its
+arguments as given; a PATH without one tool holds the others.
+
+Usage: tool_folders_test.py -- PROGRAM
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+from tool_folders import path_without, tool_folder
+
+
+def run_on(path, command, **options):
+    return subprocess.run(command, env={**os.environ, "PATH": path}, capture_output=True, text=True, **options)
+
+
+class ToolFolderTest(unittest.TestCase):
+    @unittest.skipIf(shutil.which("valgrind") is None, "needs valgrind, which this machine lacks")
+    def test_a_tool_that_names_itself_by_an_unquoted_path_runs(self):
+        path = tool_folder(self, ["valgrind"])
+        self.assertIn(" ", path)
+        done = run_on(path, ["valgrind", "--version"])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(done.stdout.startswith("valgrind-"), done.stdout)
+
+    def test_a_stand_in_gets_its_arguments_as_given(self):
+        path = tool_folder(self, stand_ins=[("stand-in", 'printf "<%s>" "$@"')])
+        done = run_on(path, ["stand-in", "a b", "", "ü*"])
+        self.assertEqual((done.returncode, done.stdout), (0, "<a b><><ü*>"), done.stderr)
+
+    def test_a_path_without_a_tool(self):
+        path = path_without("sh", self)
+        self.assertIsNone(shutil.which("sh", path=path))
+        done = run_on(path, ["cat"], input="through the folder\n")
+        self.assertEqual((done.returncode, done.stdout), (0, "through the folder\n"), done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,74 @@
+# SPDX-License-Identifier: MIT
+"""Running the real program, or any command, in tests: each run in a session
+of its own, ended whole when it runs out of time or the test stops."""
+
+import os
+import signal
+import subprocess
+import tempfile
+
+from test_script import command_line
+from time_limits import seconds
+
+
+def start(command, setup=None, **options):
+    """Starts a command as subprocess.Popen does, in a session of its own and
+    with SIGINT at its default action; setup, if given, runs in the child
+    after that, just before the command. Every test starts the program so:
+    without a controlling terminal it cannot clear the one the tests run on,
+    and it tests the same program at a desk as in CI. Python resets some
+    signals for a child, but not SIGINT, which a shell's "cmd &" ignores."""
+    def prepare():
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        if setup:
+            setup()
+    return subprocess.Popen(command, start_new_session=True, preexec_fn=prepare, **options)
+
+
+def end(process):
+    """Kills whatever still runs of the process group a started command leads
+    (the command itself, or what it started), and waits for the command."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        # No group of its own: whatever went wrong, the command itself goes.
+        process.kill()
+    process.wait()
+
+
+def run_command(command, input=None, timeout=None, setup=None, capture_output=False, **options):
+    """Runs a started command to its end as subprocess.run does; returns its
+    subprocess.CompletedProcess. When it runs out of time, or the test stops,
+    its whole process group is ended."""
+    if capture_output:
+        options.update(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if input is not None:
+        options["stdin"] = subprocess.PIPE
+    with start(command, setup, **options) as process:
+        try:
+            stdout, stderr = process.communicate(input, timeout=timeout)
+        except BaseException:
+            end(process)
+            raise
+    return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
+
+
+def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None, stdout=subprocess.PIPE, timeout=30):
+    """Runs the program once, or the given command, for up to timeout
+    seconds, scaled; returns (exit status, stdout bytes, stderr bytes). Its
+    standard input gets stdin_bytes, or is the test's own for None; its
+    standard output may go elsewhere (then its bytes are None)."""
+    command = [*(program or command_line()[1]), *arguments]
+    if not via_files:
+        done = run_command(command, input=stdin_bytes, stdout=stdout, stderr=subprocess.PIPE, env=env,
+                           timeout=seconds(timeout))
+        return done.returncode, done.stdout, done.stderr
+    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
+            tempfile.TemporaryFile() as stderr:
+        stdin.write(stdin_bytes)
+        stdin.seek(0)
+        status = run_command(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
+                             timeout=seconds(timeout)).returncode
+        stdout.seek(0)
+        stderr.seek(0)
+        return status, stdout.read(), stderr.read()

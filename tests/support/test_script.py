@@ -1,0 +1,63 @@
+# SPDX-License-Identifier: MIT
+"""A test script's command line, and how it skips.
+
+Every test script is started as
+
+    SCRIPT [ARGUMENT...] -- [EMULATOR...] PROGRAM
+
+where the words after "--" are the command that starts the program: its path,
+behind an emulator's command when the program was cross-built.
+"""
+
+import os
+import shutil
+import sys
+
+# Every script's own folder is made as it starts, before it runs anything
+# that would take the system's temporary folder for its files.
+import test_folders  # noqa: F401
+
+
+def command_line():
+    """The script's own arguments, and the command after "--" that starts the
+    program (none for a script that runs no program)."""
+    if "--" not in sys.argv:
+        return sys.argv[1:], []
+    at = sys.argv.index("--")
+    program = sys.argv[at + 1:]
+    if program:
+        program[-1] = os.path.abspath(program[-1])
+    return sys.argv[1:at], program
+
+
+def under_wine(program):
+    """Whether the command that starts the program runs it under Wine."""
+    return len(program) > 1 and "wine" in os.path.basename(program[0])
+
+
+SKIPPED = 77  # CTest's skip code: the tests say so, and why, and do not run
+
+
+def skip(reason):
+    """Ends the test script as skipped, saying why."""
+    print(f"skipped: {reason}", flush=True)
+    sys.exit(SKIPPED)
+
+
+def require_tools(*tools):
+    """Skips the test script when the machine lacks a tool it needs."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        skip(f"needs {', '.join(missing)}, which this machine lacks")
+
+
+def require_posix():
+    """Skips the test script where the machine has no POSIX terminals and
+    signals, or can open no pseudo-terminal (a build chroot without /dev/pts)."""
+    if os.name != "posix":
+        skip("needs POSIX terminals and signals")
+    try:
+        for end_of_pair in os.openpty():
+            os.close(end_of_pair)
+    except OSError as error:
+        skip(f"needs pseudo-terminals, and none opens here (is /dev/pts mounted?): {error}")
