@@ -14,7 +14,7 @@ import shlex
 import shutil
 
 from test_folders import temporary_folder
-from test_script import command_line
+from test_script import command_line, under_wine
 
 
 def _script(folder, name, body):
@@ -54,5 +54,12 @@ def path_without(tool, test):
 def program_on_path(test):
     """A folder for PATH that holds the program as the documents name it,
     stringvergleich, behind the emulator where there is one."""
-    start = " ".join(shlex.quote(part) for part in command_line()[1])
+    program = command_line()[1]
+    start = " ".join(shlex.quote(part) for part in program)
+    if under_wine(program):
+        # In the C locale, which the documents' commands are tried in, Wine
+        # cannot take a path that holds an umlaut, as the test's folder does
+        # (it cannot open its working folder). Wine alone gets a UTF-8
+        # locale; the program's bytes do not depend on it.
+        start = "env LC_ALL=C.UTF-8 " + start
     return tool_folder(test, stand_ins=[("stringvergleich", f'exec {start} "$@"')])
