@@ -5,12 +5,14 @@
 # Wine's server and services keep the standard streams of whatever starts
 # them, so they get /dev/null, never a test's pipe. TMPDIR is the run's own
 # temporary folder, where Wine's server leaves a folder: stop removes it.
+# HOME and the XDG folders are the run's own too, beside the prefix, so that
+# what Wine writes there (fontconfig's cache, menu entries) stays in the build.
 set -e
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 case "$1" in
   start)
-    mkdir -p "$WINEPREFIX" "$TMPDIR"
+    mkdir -p "$WINEPREFIX" "$TMPDIR" "$HOME"
     # A run killed before its stop left its server running, which would keep
     # the wait below waiting.
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
