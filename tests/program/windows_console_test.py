@@ -8,6 +8,7 @@ Usage: windows_console_test.py PROBE -- EMULATOR PROGRAM
 
 import os
 import sys
+import termios
 import unittest
 
 from program import command_line, require_posix, require_tools, run_command, seconds, skip, temporary_folder, under_wine
@@ -23,6 +24,22 @@ PROBE = os.path.abspath(ARGUMENTS[0])
 def windows_path(path):
     """The path as the Windows program sees it: Wine's drive Z: is the root."""
     return "Z:" + path.replace("/", "\\")
+
+
+def wait_for_wine_console(terminal):
+    """Waits until Wine's console reads the terminal key by key. It blanks the
+    screen before it takes the terminal: keys typed in between are edited by
+    the terminal's own line discipline, which turns Return into a line feed,
+    and the console, taking that for no Return, waits on."""
+    tty = terminal.tmux("display-message", "-p", "-t", "test", "#{pane_tty}").strip()
+
+    def key_by_key():
+        descriptor = os.open(tty, os.O_RDONLY | os.O_NOCTTY)
+        try:
+            return not termios.tcgetattr(descriptor)[3] & termios.ICANON
+        finally:
+            os.close(descriptor)
+    terminal.wait_for("Wine's console to read the terminal key by key", key_by_key)
 
 
 class WindowsConsoleTest(unittest.TestCase):
@@ -54,6 +71,7 @@ class WindowsConsoleTest(unittest.TestCase):
         self.assertNotIn(JUNK, "".join(lines))
         self.assertEqual(lines[:5], [*BANNER_SHOWN, FIRST_PROMPT_SHOWN])
         self.assertEqual(terminal.cursor(), (FIRST_PROMPT_COLUMN, 4))
+        wait_for_wine_console(terminal)
         terminal.type_words("Haus", "Hand")
         self.assertRegex(terminal.screen()[8], screen_pattern(screen("Haus", "Hand", FIRST_GREATER, 3)[8]))
         terminal.keys("Enter")
@@ -62,7 +80,8 @@ class WindowsConsoleTest(unittest.TestCase):
     def test_in_a_terminal_with_output_redirected(self):
         # Wine gives the program a console only when standard output or
         # standard error is the terminal, so standard error stays on it.
-        run_with_output_redirected(self, PROGRAM)
+        run_with_output_redirected(self, PROGRAM, before_typing=wait_for_wine_console)
+
 
 if __name__ == "__main__":
     if not under_wine(PROGRAM):
