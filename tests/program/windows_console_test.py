@@ -26,6 +26,15 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def read_if_there(path):
+    """A file's bytes, or None where the run made no such file."""
+    try:
+        with open(path, "rb") as file:
+            return file.read()
+    except FileNotFoundError:
+        return None
+
+
 def wait_for_wine_console(terminal):
     """Waits until Wine's console reads the terminal key by key. It blanks the
     screen before it takes the terminal: keys typed in between are edited by
@@ -43,26 +52,21 @@ def wait_for_wine_console(terminal):
 
 
 class WindowsConsoleTest(unittest.TestCase):
-    def run_probe(self, *arguments):
+    def check_probe(self, *arguments):
+        """Runs the probe, which reports what it found, and checks its status
+        and what the program wrote to its standard output and error, together."""
         output = os.path.join(temporary_folder(self), "output")
         done = run_command([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM[-1]), windows_path(output)],
                            capture_output=True, timeout=seconds(120))
-        with open(output, "rb") as file:
-            written = file.read()
-        with open(output + ".err", "rb") as file:
-            errors = file.read()
-        return done, written, errors
+        # Standard input was NUL: both words are empty.
+        self.assertEqual((done.returncode, read_if_there(output), read_if_there(output + ".err")),
+                         (0, transcript(IDENTICAL), b""), (done.stdout + done.stderr).decode(errors="replace"))
 
     def test_a_hidden_console_is_blanked_in_the_start_attribute(self):
-        done, written, errors = self.run_probe()
-        self.assertEqual(done.returncode, 0, done.stdout.decode())
-        # Standard input was NUL: both words are empty.
-        self.assertEqual((written, errors), (transcript(IDENTICAL), b""))
+        self.check_probe()
 
     def test_without_a_console_nothing_happens(self):
-        done, written, errors = self.run_probe("--detached")
-        self.assertEqual(done.returncode, 0, done.stdout.decode())
-        self.assertEqual((written, errors), (transcript(IDENTICAL), b""))
+        self.check_probe("--detached")
 
     def test_in_a_terminal_the_junk_is_gone_and_the_dialogue_follows(self):
         terminal = Terminal(self, PROGRAM)

@@ -213,7 +213,7 @@ def run_with_output_redirected(test, program, before_typing=None):
     if before_typing:
         before_typing(terminal)
     terminal.keys("Haus", "Enter", "Hand", "Enter", "Enter")
-    test.assertEqual(terminal.exit_status(), 0)
+    status = terminal.exit_status()
     with open(output, "rb") as file:
-        test.assertEqual(file.read(), transcript(FIRST_GREATER, 3))
+        test.assertEqual((status, file.read()), (0, transcript(FIRST_GREATER, 3)))
     return terminal
