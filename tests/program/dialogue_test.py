@@ -24,10 +24,8 @@ class TranscriptTest(unittest.TestCase):
         for name, stdin_bytes, result, position in DIALOGUES:
             for via_files in (False, True):
                 with self.subTest(name, via_files=via_files):
-                    status, stdout, stderr = run(stdin_bytes, via_files=via_files)
-                    self.assertEqual(stdout, transcript(result, position))
-                    self.assertEqual(stderr, b"")
-                    self.assertEqual(status, 0)
+                    self.assertEqual(run(stdin_bytes, via_files=via_files),
+                                     (0, transcript(result, position), b""))
 
     def test_arguments_and_an_empty_environment_change_nothing(self):
         # An emulator needs an environment of its own.
@@ -62,18 +60,17 @@ class HeldInputTest(unittest.TestCase):
         process = self.start()
         process.stdin.write(b"\n")
         process.stdin.flush()
-        self.assertEqual(process.wait(timeout=seconds(30)), 0)
-        self.assertEqual(process.stdout.read(), transcript(FIRST_GREATER, 3))
-        self.assertEqual(process.stderr.read(), b"")
+        status = process.wait(timeout=seconds(30))
+        self.assertEqual((status, process.stdout.read(), process.stderr.read()),
+                         (0, transcript(FIRST_GREATER, 3), b""))
         process.stdin.close()
 
     @unittest.skipIf(under_wine(PROGRAM), "SIGINT: Wine turns it into a console event of its own")
     def test_sigint_while_waiting_kills_it_and_the_held_output_is_lost(self):
         process = self.start()
         process.send_signal(signal.SIGINT)
-        self.assertEqual(process.wait(timeout=seconds(30)), -signal.SIGINT)
-        self.assertEqual(process.stdout.read(), b"")
-        self.assertEqual(process.stderr.read(), b"")
+        status = process.wait(timeout=seconds(30))
+        self.assertEqual((status, process.stdout.read(), process.stderr.read()), (-signal.SIGINT, b"", b""))
         process.stdin.close()
 
 

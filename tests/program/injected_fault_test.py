@@ -142,8 +142,7 @@ class Run:
 
 class InjectedFaultTest(unittest.TestCase):
     def assertRun(self, run, terminal, status=0, reads=None):
-        self.assertEqual(run.status, status)
-        self.assertEqual(run.terminal, terminal)
+        self.assertEqual((run.status, run.terminal), (status, terminal))
         if reads is not None:
             self.assertEqual(len(run.reads_of_input()), reads, "read(0) calls")
 
@@ -240,10 +239,9 @@ class InjectedFaultTest(unittest.TestCase):
             for redirected in (False, True):
                 with self.subTest(limit=limit, redirected=redirected):
                     run = Run(self, INPUT, redirected=redirected, write_limit=limit)
-                    self.assertEqual(run.status, 0)
                     dialogue = transcript(FIRST_GREATER, 3)
-                    self.assertEqual((run.terminal, run.stdout), (CLEAR + dialogue, b"") if not redirected
-                                     else (CLEAR, dialogue))
+                    self.assertEqual((run.status, run.terminal, run.stdout), (0, CLEAR + dialogue, b"")
+                                     if not redirected else (0, CLEAR, dialogue))
                     sizes = [len(text) for _, text in run.writes_out()]
                     self.assertLessEqual(max(sizes), limit)
 

@@ -200,17 +200,20 @@ class Terminal:
             return int(file.read())
 
 
-def run_with_output_redirected(test, program):
+def run_with_output_redirected(test, program, before_typing=None):
     """Runs the dialogue in a terminal with standard output to a file: the
     screen is cleared all the same, and the file gets the transcript. Returns
-    the terminal, its program ended."""
+    the terminal, its program ended. before_typing(terminal), if given, waits
+    until the keys typed reach the program as the keys they are."""
     output = os.path.join(temporary_folder(test), "output")
     terminal = Terminal(test, program, redirect_to=output)
     terminal.start_program()
     terminal.wait_for("the screen to be cleared", lambda: JUNK not in "".join(terminal.screen()))
     test.assertEqual(terminal.cursor(), (0, 0))
+    if before_typing:
+        before_typing(terminal)
     terminal.keys("Haus", "Enter", "Hand", "Enter", "Enter")
-    test.assertEqual(terminal.exit_status(), 0)
+    status = terminal.exit_status()
     with open(output, "rb") as file:
-        test.assertEqual(file.read(), transcript(FIRST_GREATER, 3))
+        test.assertEqual((status, file.read()), (0, transcript(FIRST_GREATER, 3)))
     return terminal
