@@ -462,7 +462,7 @@ class ReleaseTest(unittest.TestCase):
                     if why_no_other_user():
                         self.skipTest(f"a plain user builds it: {why_no_other_user()}")
                     setpriv, env = as_user(PLAIN_USER, folder, [sources])
-                env["PATH"] = os.environ["PATH"] if with_git else path_without("git", self)
+                env["PATH"] = os.environ["PATH"] if with_git else path_without("git", self, bool(setpriv))
                 for preset in SOURCE_TARBALL_PRESETS:
                     done = run_command([*setpriv, "cmake", "--workflow", "--preset", preset], cwd=sources, env=env,
                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(900))

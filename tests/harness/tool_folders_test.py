@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import unittest
+import unittest.mock
 
 from tool_folders import path_without, tool_folder
 
@@ -39,6 +40,21 @@ class ToolFolderTest(unittest.TestCase):
         self.assertIsNone(shutil.which("sh", path=path))
         done = run_on(path, ["cat"], input="through the folder\n")
         self.assertEqual((done.returncode, done.stdout), (0, "through the folder\n"), done.stderr)
+
+    def test_a_path_for_other_users_leaves_out_what_they_cannot_run(self):
+        # A folder on PATH that only its owner may enter, as root's home is.
+        private = os.path.join(tool_folder(self), "private")
+        os.mkdir(private, 0o700)
+        for name in ("private-tool", "cat"):
+            with open(os.path.join(private, name), "w") as file:
+                file.write("#!/bin/sh\nexit 3\n")
+            os.chmod(os.path.join(private, name), 0o755)
+        with unittest.mock.patch.dict(os.environ, PATH=private + os.pathsep + os.environ["PATH"]):
+            own, others = path_without("sh", self), path_without("sh", self, for_other_users=True)
+        self.assertIsNotNone(shutil.which("private-tool", path=own))
+        self.assertIsNone(shutil.which("private-tool", path=others))
+        done = run_on(others, ["cat"], input="the system's own\n")
+        self.assertEqual((done.returncode, done.stdout), (0, "the system's own\n"), done.stderr)
 
 
 if __name__ == "__main__":

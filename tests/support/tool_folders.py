@@ -12,6 +12,7 @@ was started as (clang++ from clang)."""
 import os
 import shlex
 import shutil
+import stat
 
 from test_folders import temporary_folder
 from test_script import command_line, under_wine
@@ -40,13 +41,31 @@ def tool_folder(test, tools=(), stand_ins=()):
     return folder
 
 
-def path_without(tool, test):
-    """A PATH with every program of this one but the tool."""
+def _others_can_run(path):
+    """Whether a user who is neither the file's owner nor in its group can
+    run it: enter every folder on its way and execute it."""
+    if not os.stat(path).st_mode & stat.S_IXOTH:
+        return False
+    folder = os.path.dirname(os.path.abspath(path))
+    while True:
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return False
+        if folder == os.path.dirname(folder):
+            return True
+        folder = os.path.dirname(folder)
+
+
+def path_without(tool, test, for_other_users=False):
+    """A PATH with every program of this one but the tool. For a command
+    that another user runs, only what other users can run: their own search
+    of this PATH would pass by a folder they cannot enter (root's own
+    ~/.pyenv, say), where a script here would start and then fail."""
     found = {}
     for place in os.environ["PATH"].split(os.pathsep):
         for name in os.listdir(place) if os.path.isdir(place) else ():
             path = os.path.join(place, name)
-            if name != tool and name not in found and os.access(path, os.X_OK) and not os.path.isdir(path):
+            if name != tool and name not in found and os.access(path, os.X_OK) and not os.path.isdir(path) \
+                    and (not for_other_users or _others_can_run(path)):
                 found[name] = path
     return tool_folder(test, found.items())
 
