@@ -10,16 +10,16 @@ set(debian_revision 1)
 
 # The upstream changelog, and the Debian one that a package has beside it,
 # dated like the man pages: by the day, so that configuring again the same
-# day leaves it as it was. A snapshot's says which commit it was made of:
-# changelog.gz has the releases' changes, not the commits' after them.
+# day leaves it as it was. A snapshot's says which commit it was made of;
+# changelog.gz has what changed since the release under Unreleased.
 set(changelog ${PROJECT_BINARY_DIR}/doc/changelog)
 set(debian_changelog ${PROJECT_BINARY_DIR}/doc/changelog.Debian)
 configure_file(CHANGELOG.md ${changelog} COPYONLY)
 string(TIMESTAMP changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
 if(snapshot)
   set(packaged "a snapshot of the upstream sources at commit ${snapshot_commit} of
-    ${snapshot_day}, after the release ${release_version}; changelog.gz has the changes up to
-    that release.")
+    ${snapshot_day}, after the release ${release_version}; changelog.gz has what changed
+    since, under Unreleased.")
 else()
   set(packaged "the upstream release ${PROJECT_VERSION};
     its changes are in changelog.gz.")

@@ -197,7 +197,7 @@ class DistributionBuildTest(unittest.TestCase):
         [entry] = re.findall(r"^  \* (.*?)\n\n", changelog, re.MULTILINE | re.DOTALL)
         self.assertEqual(" ".join(entry.split()),
                          f"Package of a snapshot of the upstream sources at commit {SNAPSHOT_COMMIT} of {SNAPSHOT_DAY}, "
-                         f"after the release {VERSION}; changelog.gz has the changes up to that release.")
+                         f"after the release {VERSION}; changelog.gz has what changed since, under Unreleased.")
         # Debian's limit for a change's lines, which lintian checks.
         self.assertEqual([line for line in f"  * {entry}".splitlines() if len(line) > 80], [])
 
