@@ -14,7 +14,7 @@ import sys
 import unittest
 import unittest.mock
 
-from tool_folders import path_without, tool_folder
+from tool_folders import others_can_run, path_without, tool_folder
 
 
 def run_on(path, command, **options):
@@ -42,20 +42,23 @@ class ToolFolderTest(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout), (0, "through the folder\n"), done.stderr)
 
     def test_a_path_for_other_users_leaves_out_what_they_cannot_run(self):
-        # A folder on PATH that only its owner may enter, as root's home is.
-        private = os.path.join(tool_folder(self), "private")
-        os.mkdir(private, 0o700)
-        for name in ("private-tool", "cat"):
-            with open(os.path.join(private, name), "w") as file:
-                file.write("#!/bin/sh\nexit 3\n")
-            os.chmod(os.path.join(private, name), 0o755)
-        with unittest.mock.patch.dict(os.environ, PATH=private + os.pathsep + os.environ["PATH"]):
+        # The same tool first in a folder only its owner may enter, as root's
+        # home is, then in one that anyone may: another user gets the second.
+        folders = tool_folder(self)
+        for name, mode in (("private", 0o700), ("public", 0o755)):
+            os.mkdir(os.path.join(folders, name))
+            os.chmod(os.path.join(folders, name), mode)
+            with open(os.path.join(folders, name, "the-tool"), "w") as file:
+                file.write(f"#!/bin/sh\necho {name}\n")
+            os.chmod(os.path.join(folders, name, "the-tool"), 0o755)
+        if not others_can_run(os.path.join(folders, "public", "the-tool")):
+            self.skipTest("other users cannot enter the test's folder, which a public folder is made in")
+        path = os.pathsep.join(os.path.join(folders, name) for name in ("private", "public"))
+        with unittest.mock.patch.dict(os.environ, PATH=path):
             own, others = path_without("sh", self), path_without("sh", self, for_other_users=True)
-        self.assertIsNotNone(shutil.which("private-tool", path=own))
-        self.assertIsNone(shutil.which("private-tool", path=others))
-        done = run_on(others, ["cat"], input="the system's own\n")
-        self.assertEqual((done.returncode, done.stdout), (0, "the system's own\n"), done.stderr)
-
+        for path, found in ((own, "private\n"), (others, "public\n")):
+            done = run_on(path, ["the-tool"])
+            self.assertEqual((done.returncode, done.stdout), (0, found), done.stderr)
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

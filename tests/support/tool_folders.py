@@ -41,7 +41,7 @@ def tool_folder(test, tools=(), stand_ins=()):
     return folder
 
 
-def _others_can_run(path):
+def others_can_run(path):
     """Whether a user who is neither the file's owner nor in its group can
     run it: enter every folder on its way and execute it."""
     if not os.stat(path).st_mode & stat.S_IXOTH:
@@ -65,7 +65,7 @@ def path_without(tool, test, for_other_users=False):
         for name in os.listdir(place) if os.path.isdir(place) else ():
             path = os.path.join(place, name)
             if name != tool and name not in found and os.access(path, os.X_OK) and not os.path.isdir(path) \
-                    and (not for_other_users or _others_can_run(path)):
+                    and (not for_other_users or others_can_run(path)):
                 found[name] = path
     return tool_folder(test, found.items())
 
