@@ -35,9 +35,10 @@ EMULATED = len(PROGRAM) > 1
 BUILD = os.path.abspath(ARGUMENTS[0])
 
 
-def cpack(folder, env=None):
+def cpack(folder, env=None, build=BUILD):
+    """The Debian package of a build folder's build, made in folder."""
     return subprocess.run([shutil.which("cpack"), "-G", "DEB", "-B", folder, "--config",
-                           os.path.join(BUILD, "CPackConfig.cmake")],
+                           os.path.join(build, "CPackConfig.cmake")],
                           capture_output=True, text=True, env=env)
 
 
@@ -125,6 +126,7 @@ class InstallTest(unittest.TestCase):
                 self.assertIn(f"needs {missing} on PATH", done.stdout + done.stderr)
                 self.assertEqual(glob.glob(os.path.join(folder, "*.deb")), [])
 
+
 def cached(build, name):
     """A value from the build folder's CMake cache."""
     with open(os.path.join(build, "CMakeCache.txt")) as file:
@@ -185,8 +187,7 @@ class DistributionBuildTest(unittest.TestCase):
     @unittest.skipIf(MISSING_PACKAGE_TOOLS, WITHOUT_PACKAGE_TOOLS)
     def test_its_debian_package_says_it_is_a_snapshot_of_its_commit(self):
         folder = temporary_folder(self)
-        done = subprocess.run([shutil.which("cpack"), "-G", "DEB", "-B", folder, "--config",
-                               os.path.join(self.build, "CPackConfig.cmake")], capture_output=True, text=True)
+        done = cpack(folder, build=self.build)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         [package] = glob.glob(os.path.join(folder, "*.deb"))
         root = os.path.join(folder, "root")
