@@ -2,8 +2,9 @@
 """The real program when its system calls fail or fall short: strace injects
 EINTR, EIO and EPERM into single calls, and a preloaded library shortens
 every write. The program runs on a terminal of its own (a pseudo-terminal in
-raw mode, so its bytes arrive as they are written), which is its controlling
-terminal and, but where it is redirected, its standard output.
+raw mode, so its bytes arrive as they are written, but for its input, which
+it reads a line at a time as a user's terminal does), which is its
+controlling terminal and, but where it is redirected, its standard output.
 
 Each run is first made without a fault, and its calls are read from strace's
 log; the faults are then injected into those calls one at a time. Only the
@@ -24,12 +25,14 @@ from running import run_command
 from test_folders import temporary_folder
 from test_script import command_line, require_posix, require_tools, skip
 from time_limits import seconds
-from transcript import CLEAR, FIRST_GREATER, IDENTICAL, transcript
+from transcript import CLEAR, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
 SHORT_WRITES = os.path.abspath(ARGUMENTS[0]) if ARGUMENTS else ""
 # 80,000 blanks take two raw reads of 64 KiB; the end of the file takes a third.
 INPUT = b" " * 80_000 + b"Haus\nHand\n"
+# On the terminal, what the user types to send a line without its end.
+CTRL_D = b"\x04"
 # More than any run writes, strace's log included; a write loop that spins stops there.
 FILE_SIZE_LIMIT = 16 << 20
 CALL = re.compile(r"^(?:\d+ +)?(\w+)\((\w+|\"[^\"]*\"|AT_FDCWD), (?:\"((?:\\x[0-9a-f]{2})*)\")?.*\) += (-?\d+)")
@@ -43,16 +46,23 @@ class Run:
     """One traced run: what reached the terminal and a redirected standard
     output, the exit status, and the calls made, in order. The input comes
     from a file, a pipe or the terminal; in a pipe or on the terminal it
-    waits before the program starts, and a pipe is closed behind it."""
+    waits before the program starts, and a pipe is closed behind it. A
+    terminal's read takes one line, or what Ctrl-D sends of one."""
 
     def __init__(self, test, stdin_bytes, inject=(), redirected=False, write_limit=None, stdin="file"):
         folder = temporary_folder(test)
         log, stdin_path, stdout_path = (os.path.join(folder, name) for name in ("log", "stdin", "stdout"))
         with open(stdin_path, "wb") as file:
             file.write(stdin_bytes)
+        import termios
         import tty
         master, slave = os.openpty()
         tty.setraw(slave)
+        # Its input still a line at a time, without echo.
+        mode = termios.tcgetattr(slave)
+        mode[tty.LFLAG] |= termios.ICANON
+        mode[tty.CC][termios.VEOF] = CTRL_D
+        termios.tcsetattr(slave, termios.TCSANOW, mode)
         # For the program alone, not for strace. LeakSanitizer cannot work under a tracer.
         program_env = ["-E", "ASAN_OPTIONS=detect_leaks=0"]
         if write_limit:
@@ -64,7 +74,11 @@ class Run:
                             "-E", f"STRINGVERGLEICH_WRITE_LIMIT={write_limit}"]
         pipe_out = None
         if stdin == "pipe":
+            import fcntl
             pipe_out, pipe_in = os.pipe()
+            # The whole input waits in the pipe as the program starts; Linux lets one grow to 1 MiB.
+            if len(stdin_bytes) > fcntl.fcntl(pipe_in, fcntl.F_GETPIPE_SZ):
+                fcntl.fcntl(pipe_in, fcntl.F_SETPIPE_SZ, len(stdin_bytes))
             os.write(pipe_in, stdin_bytes)
             os.close(pipe_in)
 
@@ -117,6 +131,10 @@ class Run:
 
     def reads_of_input(self):
         return self.indices("read", lambda call: call[1] == "0")
+
+    def bytes_read(self):
+        """What each read of standard input brought, in order."""
+        return [decoded(call[2] or "") for call in self.calls if call[0] == "read" and call[1] == "0"]
 
     def read_of_input_before(self, write_place):
         """The place among reads of the last read of standard input before that write, or None."""
@@ -188,6 +206,25 @@ class InjectedFaultTest(unittest.TestCase):
                     with self.subTest(failure=failure):
                         self.assertRun(Run(self, lines, f"read:{failure}:when={first}", stdin=stdin),
                                        CLEAR + transcript(IDENTICAL), reads=1)
+
+    def test_a_failed_read_once_the_first_word_is_read_ends_the_input_there(self):
+        # Three reads bring the words: the first word, the second's first
+        # bytes, their rest. A raw read takes 64 KiB of a file or a pipe.
+        split = b"Haus\n".rjust(64 * 1024) + b"Haus".rjust(64 * 1024) + b"boot\n\n"
+        for stdin, lines in (("file", split), ("pipe", split), ("terminal", b"Haus\nHaus" + CTRL_D + b"boot\n\n")):
+            with self.subTest(stdin=stdin):
+                baseline = Run(self, lines, stdin=stdin)
+                self.assertRun(baseline, CLEAR + transcript(SECOND_GREATER, 5))
+                self.assertEqual([piece.lstrip(b" ") for piece in baseline.bytes_read()[:2]], [b"Haus\n", b"Haus"],
+                                 "the first two reads")
+                # The read for the second word leaves it empty; the read for its
+                # rest leaves what arrived. No read follows, not even for Return.
+                for read, verdict, position in ((2, FIRST_GREATER, 1), (3, IDENTICAL, None)):
+                    place = baseline.reads_of_input()[read - 1]
+                    for failure in self.FAILED_READS:
+                        with self.subTest(read=read, failure=failure):
+                            self.assertRun(Run(self, lines, f"read:{failure}:when={place}", stdin=stdin),
+                                           CLEAR + transcript(verdict, position), reads=read)
 
     # A write that fails, and one that takes nothing of a text: neither is
     # tried again, so a stream that takes nothing cannot hold the program.
