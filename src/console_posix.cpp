@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-read_outcome read_input(char* buffer, size_t capacity, size_t* count)
+read_outcome read_input(char* buffer, std::size_t capacity, std::size_t* count)
 {
     ssize_t got = 0;
     do {
@@ -16,7 +16,7 @@ read_outcome read_input(char* buffer, size_t capacity, size_t* count)
     } while (got < 0 && errno == EINTR);
 
     if (got > 0) {
-        *count = static_cast<size_t>(got);
+        *count = static_cast<std::size_t>(got);
         return read_outcome::got_bytes;
     }
     // On a terminal, Ctrl-D on an empty line reads as nothing, yet the user
@@ -28,19 +28,19 @@ read_outcome read_input(char* buffer, size_t capacity, size_t* count)
 
 namespace {
 
-void write_all_to(int file, const char* bytes, size_t count)
+void write_all_to(int file, const char* bytes, std::size_t count)
 {
-    write_all(bytes, count, [file](const char* some, size_t some_count) {
+    write_all(bytes, count, [file](const char* some, std::size_t some_count) {
         const ssize_t written = write(file, some, some_count);
         if (written < 0)
             return write_attempt{0, errno == EINTR};
-        return write_attempt{static_cast<size_t>(written), false};
+        return write_attempt{static_cast<std::size_t>(written), false};
     });
 }
 
 } // namespace
 
-void write_output(const char* bytes, size_t count)
+void write_output(const char* bytes, std::size_t count)
 {
     write_all_to(STDOUT_FILENO, bytes, count);
 }

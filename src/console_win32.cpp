@@ -18,7 +18,7 @@ bool is_console(HANDLE handle)
 
 } // namespace
 
-read_outcome read_input(char* buffer, size_t capacity, size_t* count)
+read_outcome read_input(char* buffer, std::size_t capacity, std::size_t* count)
 {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD got = 0;
@@ -35,10 +35,10 @@ read_outcome read_input(char* buffer, size_t capacity, size_t* count)
     return read_outcome::ended;
 }
 
-void write_output(const char* bytes, size_t count)
+void write_output(const char* bytes, std::size_t count)
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    write_all(bytes, count, [output](const char* some, size_t some_count) {
+    write_all(bytes, count, [output](const char* some, std::size_t some_count) {
         DWORD written = 0;
         const BOOL wrote = WriteFile(output, some, static_cast<DWORD>(some_count), &written, nullptr);
         return write_attempt{wrote ? written : 0, false};

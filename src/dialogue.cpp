@@ -41,9 +41,9 @@ int run_dialogue()
     const int result = compare_words(first_word, second_word, &position);
     if (result == first_word_greater)
         write_text(&output, verdict_first_greater);
-    if (result == second_word_greater)
+    else if (result == second_word_greater)
         write_text(&output, verdict_second_greater);
-    if (result == words_identical)
+    else
         write_text(&output, verdict_identical);
     if (result != words_identical)
         write_format(&output, position_line, position);

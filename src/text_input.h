@@ -18,7 +18,7 @@ inline constexpr std::size_t input_chunk_size = std::size_t{64} * 1024;
 struct text_input {
     char chunk[input_chunk_size + 1]; // the text of the last raw read, and a zero behind it
     std::size_t next = 0;             // first byte in chunk not yet taken
-    std::size_t end = 0;              // one past the text's last byte in chunk
+    std::size_t text_size = 0;        // how many bytes of chunk are text
     bool ended = false;               // no more raw reads: the input has ended for good
 };
 

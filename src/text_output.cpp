@@ -61,7 +61,8 @@ void write_format(text_output* output, std::string_view format, std::int32_t num
     const std::size_t at = format.find(directive);
     append_text(output, {format.data(), at});
     append_bytes(output, digits + first, sizeof digits - first);
-    // The rest of the format ends the text.
+    // The rest of the format is written as a text, so that a console gets the
+    // whole line in one write.
     format.remove_prefix(at + directive.size());
     write_text(output, format);
 }

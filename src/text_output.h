@@ -19,6 +19,8 @@ struct text_output {
     bool to_console = false;
 };
 
+// Makes output ready for its first text: finds out whether standard output is
+// a console, which gets each text at once.
 void open_text_output(text_output* output);
 
 // Writes a text; '\n' is a line end.

@@ -177,12 +177,20 @@ class ReadmeTest(unittest.TestCase):
         self.assertEqual(commits, [])
 
     def test_the_changelogs_newest_version_is_the_projects(self):
-        # What changed since stands under Unreleased, at the top if anywhere.
-        [newest, *older] = re.findall(r"^## (.+)$", read("CHANGELOG.md"), re.MULTILINE)
-        self.assertIn(newest, ["Unreleased", VERSION])
-        self.assertNotIn("Unreleased", older)
-        self.assertEqual([heading for heading in [newest, *older] if heading != "Unreleased"][0], VERSION)
-
+        # What changed since stands under Unreleased, at the top if anywhere;
+        # each version's heading gives its day, newest first.
+        headings = re.findall(r"^## (.*)$", read("CHANGELOG.md"), re.MULTILINE)
+        parsed = [re.fullmatch(r"\[(Unreleased|[0-9.]+)\](?: - ([0-9]{4}-[0-9]{2}-[0-9]{2}))?", heading)
+                  for heading in headings]
+        self.assertNotIn(None, parsed, headings)
+        [newest, *older] = [match.groups() for match in parsed]
+        if newest == ("Unreleased", None):
+            newest, *older = older
+        self.assertEqual(newest[0], VERSION)
+        self.assertNotIn("Unreleased", [version for version, _ in older])
+        days = [day for _, day in [newest, *older]]
+        self.assertNotIn(None, days, "a version's heading without its day")
+        self.assertEqual(days, sorted(days, reverse=True))
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

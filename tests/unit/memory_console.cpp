@@ -11,7 +11,7 @@ namespace {
 
 struct memory_console {
     std::vector<std::string> raw_reads;
-    size_t next_read = 0;
+    std::size_t next_read = 0;
     bool output_is_console = false;
     std::vector<std::string> writes;
     int raw_reads_made = 0;
@@ -62,7 +62,7 @@ int memory_writes_before_first_clear()
     return console().writes_before_first_clear;
 }
 
-read_outcome read_input(char* buffer, size_t capacity, size_t* count)
+read_outcome read_input(char* buffer, std::size_t capacity, std::size_t* count)
 {
     memory_console& state = console();
     ++state.raw_reads_made;
@@ -73,7 +73,7 @@ read_outcome read_input(char* buffer, size_t capacity, size_t* count)
         ++state.next_read;
         return read_outcome::got_nothing;
     }
-    const size_t delivered = std::min(entry.size(), capacity);
+    const std::size_t delivered = std::min(entry.size(), capacity);
     std::memcpy(buffer, entry.data(), delivered);
     entry.erase(0, delivered);
     if (entry.empty())
@@ -82,7 +82,7 @@ read_outcome read_input(char* buffer, size_t capacity, size_t* count)
     return read_outcome::got_bytes;
 }
 
-void write_output(const char* bytes, size_t count)
+void write_output(const char* bytes, std::size_t count)
 {
     console().writes.emplace_back(bytes, count);
 }

@@ -63,10 +63,10 @@ inline std::vector<std::string> as_text(const std::vector<std::string>& raw_piec
 // that stores nothing. Between two pieces of text a console delivered
 // nothing: that ends the read that meets it, so a word stops there, and a
 // word read that has found no word byte yet stores nothing.
-inline std::vector<std::optional<std::string>> read_words(const std::vector<std::string>& pieces, size_t count)
+inline std::vector<std::optional<std::string>> read_words(const std::vector<std::string>& pieces, std::size_t count)
 {
-    size_t piece = 0;
-    size_t at = 0;
+    std::size_t piece = 0;
+    std::size_t at = 0;
     // At the end of a piece the read meets the console's empty read, and
     // the next read goes on after it; after the last piece the input has ended.
     auto meet_the_end_of_the_piece = [&]() {
@@ -90,7 +90,7 @@ inline std::vector<std::optional<std::string>> read_words(const std::vector<std:
             word += text[at++];
         if (at == text.size())
             meet_the_end_of_the_piece();
-        word.resize(std::min<size_t>(word.size(), 19));
+        word.resize(std::min<std::size_t>(word.size(), 19));
         words.emplace_back(word);
     }
     return words;
@@ -107,7 +107,7 @@ inline std::pair<std::string, std::string> read_two_words(const std::vector<std:
 
 inline verdict compare(const std::string& first, const std::string& second)
 {
-    for (size_t index = 0;; ++index) {
+    for (std::size_t index = 0;; ++index) {
         const int first_value = index < first.size() ? static_cast<std::int8_t>(first[index]) : 0;
         const int second_value = index < second.size() ? static_cast<std::int8_t>(second[index]) : 0;
         const auto position = static_cast<std::int32_t>(index + 1);

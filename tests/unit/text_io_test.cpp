@@ -31,7 +31,7 @@ struct reading_case {
     std::vector<expected_read> reads;
 };
 
-std::string bytes(const char* text, size_t size)
+std::string bytes(const char* text, std::size_t size)
 {
     return std::string(text, size);
 }
@@ -136,7 +136,7 @@ TEST(TextInput, TableOfReads)
         input_behind_carriage_returns behind;
         std::memset(behind.carriage_returns, '\r', sizeof behind.carriage_returns);
         text_input& input = behind.input;
-        for (size_t index = 0; index < row.reads.size(); ++index) {
+        for (std::size_t index = 0; index < row.reads.size(); ++index) {
             const expected_read& expected = row.reads[index];
             SCOPED_TRACE(testing::Message() << "read " << index + 1);
             // Guard bytes on both sides show any byte written outside the buffer.
@@ -210,7 +210,7 @@ TEST(TextInput, EveryByteValueAtEitherEndOfARawRead)
                 for (const std::string& read : raw_reads)
                     raw += read;
                 std::vector<std::string> expected;
-                constexpr size_t more_reads_than_words = 8;
+                constexpr std::size_t more_reads_than_words = 8;
                 for (const auto& word : reference::read_words({reference::as_text(raw)}, more_reads_than_words)) {
                     if (!word)
                         break;
@@ -275,10 +275,10 @@ TEST(TextOutput, ElsewhereTextsAreGatheredUntilTheEnd)
 
 // n bytes that differ from their neighbours, so that a byte written twice or
 // from the wrong place shows.
-std::string differing_bytes(size_t count)
+std::string differing_bytes(std::size_t count)
 {
     std::string bytes;
-    for (size_t index = 0; index < count; ++index)
+    for (std::size_t index = 0; index < count; ++index)
         bytes += static_cast<char>('0' + index % 61);
     return bytes;
 }
@@ -292,8 +292,8 @@ TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
     struct output_case {
         const char* why;
         std::vector<std::string> texts;
-        std::vector<size_t> console_writes;
-        std::vector<size_t> redirected_writes;
+        std::vector<std::size_t> console_writes;
+        std::vector<std::size_t> redirected_writes;
     };
     const output_case cases[] = {
         {"one byte", {"x"}, {1}, {1}},
@@ -330,7 +330,7 @@ TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
                 expected += reference::widened(text);
             }
             flush_output(&output);
-            std::vector<size_t> sizes;
+            std::vector<std::size_t> sizes;
             for (const std::string& write : memory_writes())
                 sizes.push_back(write.size());
             EXPECT_EQ(sizes, console ? row.console_writes : row.redirected_writes);

@@ -21,8 +21,8 @@ TEST(WriteAll, EveryPlatformWritesTextsOutInFullOrLosesThem)
     const struct {
         const char* name;
         std::vector<long long> writes;
-        size_t written;
-        size_t calls;
+        std::size_t written;
+        std::size_t calls;
     } cases[] = {
         {"all at once", {1000}, text.size(), 1},
         {"a byte a write", std::vector<long long>(text.size(), 1), text.size(), text.size()},
@@ -37,8 +37,8 @@ TEST(WriteAll, EveryPlatformWritesTextsOutInFullOrLosesThem)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         std::string delivered;
-        size_t calls = 0;
-        write_all(text.data(), text.size(), [&](const char* bytes, size_t count) {
+        std::size_t calls = 0;
+        write_all(text.data(), text.size(), [&](const char* bytes, std::size_t count) {
             const long long script = calls < row.writes.size() ? row.writes[calls] : fails;
             ++calls;
             if (script == interrupted)
@@ -49,7 +49,7 @@ TEST(WriteAll, EveryPlatformWritesTextsOutInFullOrLosesThem)
             }
             if (script < 0)
                 return write_attempt{0, false};
-            const size_t taken = std::min(count, static_cast<size_t>(script));
+            const std::size_t taken = std::min(count, static_cast<std::size_t>(script));
             delivered.append(bytes, taken);
             return write_attempt{taken, false};
         });

@@ -13,18 +13,18 @@
 
 namespace {
 
-constexpr size_t longest_word = 19;
+constexpr std::size_t longest_word = 19;
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
     const char* const bytes = reinterpret_cast<const char*>(data) + 1;
-    const size_t available = size - 1;
-    const size_t first_length = std::min(static_cast<size_t>(data[0] % (longest_word + 1)), available);
-    const size_t second_length = std::min(available - first_length, longest_word);
+    const std::size_t available = size - 1;
+    const std::size_t first_length = std::min(static_cast<std::size_t>(data[0] % (longest_word + 1)), available);
+    const std::size_t second_length = std::min(available - first_length, longest_word);
 
     // Exactly sized, so the sanitizer sees any read past a terminator.
     std::string first(bytes, first_length);

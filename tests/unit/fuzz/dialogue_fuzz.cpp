@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
@@ -24,20 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     if (with_mark && size < 2)
         return 0;
     const bool output_to_console = (data[0] & 1) != 0;
-    const size_t read_size = data[0] >> 2;
+    const std::size_t read_size = data[0] >> 2;
 
     // The input between the reads that deliver nothing.
     std::vector<std::string> pieces(1);
-    for (size_t at = with_mark ? 2 : 1; at < size; ++at) {
+    for (std::size_t at = with_mark ? 2 : 1; at < size; ++at) {
         if (with_mark && data[at] == data[1])
             pieces.emplace_back();
         else
             pieces.back() += static_cast<char>(data[at]);
     }
     std::vector<std::string> raw_reads;
-    for (size_t index = 0; index < pieces.size(); ++index) {
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
         const std::string& piece = pieces[index];
-        for (size_t at = 0; at < piece.size(); at += read_size != 0 ? read_size : piece.size())
+        for (std::size_t at = 0; at < piece.size(); at += read_size != 0 ? read_size : piece.size())
             raw_reads.push_back(piece.substr(at, read_size != 0 ? read_size : std::string::npos));
         if (index + 1 < pieces.size())
             raw_reads.emplace_back();
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     check(memory_clears() == 1 && memory_writes_before_first_clear() == 0);
     // A console gets each text in a write of its own; anything else gets the
     // whole dialogue in one.
-    const size_t texts = verdict.result == 3 ? 7 : 8;
+    const std::size_t texts = verdict.result == 3 ? 7 : 8;
     check(memory_writes().size() == (output_to_console ? texts : 1));
 
     // Free what the run allocated, so libFuzzer's leak check has no cause to run.
