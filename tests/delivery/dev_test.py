@@ -8,13 +8,15 @@ wrong. The checkouts are copies of the sources without their git folder, as
 a source tarball holds them, and git is a stand-in that takes any folder for
 a clone: dev must tell a clone without it. And `./dev test` ends with what
 each preset's tests skipped: run on the real presets with a stand-in project
-whose tests skip.
+whose tests skip; and, where a preset fails, with how each went, its failed
+tests and what did not run: with a stand-in test that fails without a locale.
 
 Usage: dev_test.py -- PROGRAM
 """
 
 import os
 import pwd
+import re
 import shlex
 import subprocess
 import sys
@@ -55,6 +57,32 @@ class ReleaseTest(unittest.TestCase):
 
 unittest.main(verbosity=2)
 """
+
+
+# A test of the stand-in project's that fails where no locale is set, as in
+# the presets that ./dev test runs in the C locale.
+LOCALE_TEST = """add_test(NAME locale_test COMMAND sh "${CMAKE_CURRENT_SOURCE_DIR}/locale_test.sh")
+"""
+LOCALE_SCRIPT = """[ -n "$LANG$LC_ALL$LC_CTYPE" ] && exit 0
+echo 'no locale: LANG, LC_ALL and LC_CTYPE are unset'
+exit 1
+"""
+
+
+def dev_presets():
+    """The presets ./dev test runs, in order, and the locale of each, as dev lists them."""
+    with open(os.path.join(SOURCE, "dev")) as file:
+        entries = re.search(r"^ *presets=\(([^)]*)\)", file.read(), re.MULTILINE).group(1).split()
+    return [tuple(entry.split(":")) for entry in entries]
+
+
+# How the report gives a step's time.
+DURATION = r"(\d+ min )?\d+ s"
+
+
+def passed_row(preset, locale):
+    """A pattern of the report's line on a preset that passed, in the C locale or the caller's, which is not C."""
+    return rf"{re.escape(preset)}: passed, {DURATION}, locale " + ("C" if locale == "C" else r"(?!C$)\S+")
 
 
 def cmake_quoted(text):
@@ -156,7 +184,7 @@ class DevTest(unittest.TestCase):
         # name each preset's skips.
         lines = done.stdout.splitlines()
         presets = [line[3:] for line in lines
-                   if line.startswith("== ") and line not in ("== benchmark, quick", "== skipped")]
+                   if line.startswith("== ") and line not in ("== benchmark, quick", "== results", "== skipped")]
         self.assertIn("release", presets)
         skipped = [line for preset in presets for line in (
             f"{preset}: fresh_machine_test: debootstrap and chroot need root",
@@ -169,6 +197,60 @@ class DevTest(unittest.TestCase):
         self.assertTrue(summary, "no summary after the skips")
         self.assertEqual([line for line in summary if line.startswith(("== ", *(f"{preset}:" for preset in presets)))],
                          [], "a run's heading or a test after the summary")
+        # Before them, how each step went: all passed, each preset in its locale.
+        report = lines[lines.index("== results") + 1:lines.index("== skipped")]
+        rows = [passed_row(preset, locale) for preset, locale in dev_presets()]
+        self.assertEqual(len(report), len(rows) + 1, report)
+        for line, row in zip(report, rows + [rf"quick benchmark: passed, {DURATION}"]):
+            self.assertRegex(line, f"^{row}$")
+
+    def test_a_failed_test_run_ends_with_how_each_preset_went(self):
+        # ./dev test as above, but the stand-in project has a test that fails
+        # without a locale: the first preset run in the C locale fails, and
+        # dev stops there. Its caller sets no locale either, not even the
+        # LC_CTYPE that Python sets where none is: the presets that run in
+        # the caller's locale get C.UTF-8.
+        checkout = self.unpacked_tarball()
+        with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
+            file.write(STAND_IN_PROJECT.replace("PYTHON", cmake_quoted(sys.executable)) + LOCALE_TEST)
+        for name, text in (("release_test.py", STAND_IN_SCRIPT), ("locale_test.sh", LOCALE_SCRIPT),
+                           (os.path.join("bench", "run"), "#!/bin/sh\necho the benchmark\n")):
+            with open(os.path.join(checkout, name), "w") as file:
+                file.write(text)
+        stand_ins = tool_folder(self, [("python3", sys.executable)],
+                                [("dpkg-query", "echo 'install ok installed'"),
+                                 ("script", ': > "$3"; exec sh -c "$2"')])
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("LANG", "LANGUAGE") and not name.startswith("LC_")}
+        env["PATH"] = stand_ins + os.pathsep + os.environ["PATH"]
+        done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL, timeout=seconds(300))
+        self.assertEqual(done.returncode, 1, done.stdout[-3000:] + done.stderr[-3000:])
+        presets = dev_presets()
+        self.assertIn(("release", "caller"), presets)
+        failed = next(index for index, (_, locale) in enumerate(presets) if locale == "C")
+        name = presets[failed][0]
+        lines = done.stdout.splitlines()
+        self.assertEqual(lines.count("== results"), 1, done.stdout[-3000:])
+        report = lines[lines.index("== results") + 1:]
+        # Those before it passed, in the caller's locale; then it failed, in C.
+        for line, (preset, _) in zip(report, presets[:failed]):
+            self.assertRegex(line, rf"^{re.escape(preset)}: passed, {DURATION}, locale C\.UTF-8$")
+        self.assertRegex(report[failed], rf"^{re.escape(name)}: failed, {DURATION}, locale C$")
+        self.assertEqual(report[failed + 1:len(presets) + 3], [
+            *(f"{preset}: not run" for preset, _ in presets[failed + 1:]), "quick benchmark: not run",
+            f"{name} failed in its tests: locale_test.",
+            f"Their output: build/{name}/Testing/Temporary/LastTest.log and build/{name}/junit.xml."])
+        with open(os.path.join(checkout, "build", name, "Testing", "Temporary", "LastTest.log")) as file:
+            self.assertIn("no locale: LANG, LC_ALL and LC_CTYPE are unset", file.read())
+        self.assertNotIn("== benchmark, quick", lines)
+        # Then the skips of the presets that ran, and the verdict.
+        skipped = report[len(presets) + 3:]
+        self.assertEqual(skipped[0], "== skipped")
+        self.assertEqual({line.partition(":")[0] for line in skipped[1:-1]},
+                         {preset for preset, _ in presets[:failed + 1]})
+        self.assertTrue(skipped[-1].startswith(f"This run tested less than CI: {name} failed, and what came after "
+                                               "it did not run"), skipped[-1])
 
     @unittest.skipUnless(os.geteuid() == 0, "a checkout of another user's needs root to make")
     def test_root_in_a_users_checkout_refuses_before_installing(self):

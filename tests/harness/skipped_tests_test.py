@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
-"""What ./dev test's last lines say of the presets' skips
-(tests/support/skipped_tests.py), on small results of CTest's: a test not
-run, with a reason and without; a skipped test and subtest of a unittest
-script; a build folder without results; a cross-built folder, whose
-CMakeCache.txt names a toolchain file.
+"""./dev test's last lines (tests/support/skipped_tests.py), on small
+results of CTest's. What the presets skipped: a test not run, with a reason
+and without; a skipped test and subtest of a unittest script; a build folder
+without results; a cross-built folder, whose CMakeCache.txt names a
+toolchain file. And how each step went: a preset whose tests failed, with
+the steps after it not run; one that failed before its tests, whose results
+are an earlier run's; one that failed after its tests passed; a failed
+benchmark.
 
 Usage: skipped_tests_test.py -- PROGRAM
 """
@@ -11,6 +14,7 @@ Usage: skipped_tests_test.py -- PROGRAM
 import os
 import subprocess
 import sys
+import time
 import unittest
 from xml.sax.saxutils import escape
 
@@ -30,6 +34,14 @@ SKIPPED_INSIDE = ("release_test", "run",
 SKIPPED_LINES = ["release_test: test_a_release (user='nobody'): building as another user needs root",
                  "release_test: test_lintian: needs lintian's 'pedantic'"]
 UNDER_EMULATOR = ("memcheck_test", "notrun", "skipped: valgrind would check the emulator\n")
+FAILED_TEST = ("fault_test", "fail", "AssertionError: 'Haus' != 'Hand'\n")
+# CTest counts a test whose program is missing as failed, and junit.xml as not run.
+MISSING_PROGRAM = ("text_io_test", "notrun", "Unable to find executable: build/clang/text_io_test\n")
+# LastTestsFailed.log of a run where those two failed.
+FAILED_LOG = "4:fault_test\n9:text_io_test\n"
+# A step's start, before any fixture file is written, and its end.
+START = int(time.time()) - 60
+END = START + 65
 
 
 def ci_verdict(native):
@@ -39,8 +51,10 @@ def ci_verdict(native):
 
 
 class SkippedTestsTest(unittest.TestCase):
-    def build_folder(self, place, name, cases=None, toolchain=None):
-        """A build folder with CTest's results of the cases (none: no results) and a cache."""
+    def build_folder(self, place, name, cases=None, toolchain=None, failed=None, earlier=()):
+        """A build folder with CTest's results of the cases (none: no results),
+        its list of failed tests (none: no list) and a cache; those of its
+        files named in earlier are an earlier run's, written before START."""
         folder = os.path.join(place, "build", name)
         os.makedirs(folder)
         with open(os.path.join(folder, "CMakeCache.txt"), "w") as file:
@@ -54,6 +68,20 @@ class SkippedTestsTest(unittest.TestCase):
                     file.write(f'<testcase name="{test}" classname="{test}" status="{status}">'
                                f"<system-out>{escape(output)}</system-out></testcase>\n")
                 file.write("</testsuite>\n")
+        if failed is not None:
+            os.makedirs(os.path.join(folder, os.path.dirname(skipped_tests.FAILED)))
+            with open(os.path.join(folder, skipped_tests.FAILED), "w") as file:
+                file.write(failed)
+        for file in earlier:
+            os.utime(os.path.join(folder, file), (START - 3600, START - 3600))
+
+    def report(self, place, steps):
+        """The script's status and lines on the steps, run in the place."""
+        arguments = [argument for step in steps for argument in (
+            ("--not-run", step[0]) if len(step) == 1 else ("--ran", *step))]
+        done = subprocess.run([sys.executable, SCRIPT, *arguments], cwd=place, capture_output=True, text=True)
+        self.assertEqual(done.stderr, "")
+        return done.returncode, done.stdout.splitlines()
 
     def test_what_the_lines_say(self):
         for name, folders, said in (
@@ -82,10 +110,60 @@ class SkippedTestsTest(unittest.TestCase):
                 place = temporary_folder(self)
                 for folder, cases, toolchain in folders:
                     self.build_folder(place, folder, cases, toolchain)
-                done = subprocess.run([sys.executable, SCRIPT, *(f"build/{folder}" for folder, _, _ in folders)],
-                                      cwd=place, capture_output=True, text=True)
-                self.assertEqual(done.returncode, 0, done.stderr)
-                self.assertEqual(done.stdout.splitlines(), ["== skipped", *said])
+                status, lines = self.report(place, [(folder, "passed", str(START), str(END), f"build/{folder}", "C")
+                                                    for folder, _, _ in folders])
+                self.assertEqual(status, 0, lines)
+                self.assertEqual(lines, ["== results",
+                                         *(f"{folder}: passed, 1 min 5 s, locale C" for folder, _, _ in folders),
+                                         "== skipped", *said])
+
+    def test_a_run_that_failed(self):
+        # release passed and clang failed, in each way; what comes after did
+        # not run. Only what ran is asked for its skips.
+        ran = ("release", "passed", str(START), str(START + 7), "build/release", "de_DE.UTF-8")
+        after = [("libcxx",), ("quick benchmark",)]
+        table = ["== results", "release: passed, 7 s, locale de_DE.UTF-8", "clang: failed, 1 min 5 s, locale C",
+                 "libcxx: not run", "quick benchmark: not run"]
+        said_of_release = ["release: luit_test: needs luit, which this machine lacks"]
+        less = "This run tested less than CI: clang failed, and what came after it did not run; "
+        for name, clang, said in (
+                ("in its tests: the failed ones and where their output is; not as skips",
+                 dict(cases=[PASSED, FAILED_TEST, MISSING_PROGRAM, SKIPPED_INSIDE], failed=FAILED_LOG),
+                 [*table, "clang failed in its tests: fault_test, text_io_test.",
+                  "Their output: build/clang/Testing/Temporary/LastTest.log and build/clang/junit.xml.",
+                  "== skipped", *said_of_release, *(f"clang: {line}" for line in SKIPPED_LINES),
+                  less + ci_verdict(3).partition(": ")[2]]),
+                ("before its tests, whose results are an earlier run's",
+                 dict(cases=[FAILED_TEST, NOT_RUN], failed=FAILED_LOG,
+                      earlier=(skipped_tests.RESULTS, skipped_tests.FAILED)),
+                 [*table, "clang failed, but none of its tests: in configuring, building or a check after the "
+                  "tests, as its output above says.",
+                  "== skipped", *said_of_release, less + ci_verdict(1).partition(": ")[2]]),
+                ("after its tests passed, beside a list of an earlier run's failures",
+                 dict(cases=[PASSED, NOT_RUN_SILENTLY], failed=FAILED_LOG, earlier=(skipped_tests.FAILED,)),
+                 [*table, "clang failed, but none of its tests: in configuring, building or a check after the "
+                  "tests, as its output above says.",
+                  "== skipped", *said_of_release, "clang: elf_test: no reason given",
+                  less + ci_verdict(2).partition(": ")[2]]),
+        ):
+            with self.subTest(name):
+                place = temporary_folder(self)
+                self.build_folder(place, "release", [PASSED, NOT_RUN])
+                self.build_folder(place, "clang", **clang)
+                status, lines = self.report(place, [ran, ("clang", "failed", str(START), str(END), "build/clang", "C"),
+                                                    *after])
+                self.assertEqual(status, 1, lines)
+                self.assertEqual(lines, said)
+
+    def test_a_failed_benchmark(self):
+        place = temporary_folder(self)
+        self.build_folder(place, "release", [PASSED])
+        status, lines = self.report(place, [("release", "passed", str(START), str(START + 7), "build/release", "C"),
+                                            ("quick benchmark", "failed", str(START + 7), str(END), "", "")])
+        self.assertEqual(status, 1, lines)
+        self.assertEqual(lines, ["== results", "release: passed, 7 s, locale C", "quick benchmark: failed, 58 s",
+                                 "quick benchmark failed, as its output above says.", "== skipped", "Nothing.",
+                                 "This run tested less than CI: quick benchmark failed."])
 
 
 if __name__ == "__main__":

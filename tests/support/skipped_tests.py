@@ -1,15 +1,25 @@
 # SPDX-License-Identifier: MIT
-"""What a run of the presets' tests skipped, and why, and whether that is
-less than CI runs: read from the results that each test preset has CTest
-write in its build folder. A test that skipped as a whole says why in its
-output; a unittest script names each test or subtest it skipped on a line.
-What a cross-built program cannot do under its emulator skips in every run;
-in the builds for this machine CI, which runs ./dev test as root, skips
-nothing.
+"""./dev test's report, its last lines: how each of its steps went, and
+what the presets' tests skipped, and why, and whether that is less than CI
+runs.
 
-Usage: skipped_tests.py BUILD_FOLDER...
+A step passed or failed, in its time, or did not run, after one that
+failed. Of a preset that failed, the tests CTest counted as failed, and
+where their output is; if none, it failed in configuring or building, or in
+a check after its tests. What skipped is read from the results that each
+test preset has CTest write in its build folder. A test that skipped as a
+whole says why in its output; a unittest script names each test or subtest
+it skipped on a line. What a cross-built program cannot do under its
+emulator skips in every run; in the builds for this machine CI, which runs
+./dev test as root, skips nothing. Exits with 1 if a step failed.
+
+Usage: skipped_tests.py [--ran NAME RESULT START END FOLDER LOCALE | --not-run NAME]...
+  RESULT is passed or failed; START and END are seconds since the epoch;
+  FOLDER and LOCALE are a preset's build folder and the locale it ran in,
+  empty for another step.
 """
 
+import argparse
 import os
 import re
 import sys
@@ -17,14 +27,21 @@ import xml.etree.ElementTree as ElementTree
 
 # As the test presets name the file.
 RESULTS = "junit.xml"
+# What CTest writes in the build folder of a run whose tests failed, and
+# leaves there after a run without failures.
+FAILED = os.path.join("Testing", "Temporary", "LastTestsFailed.log")
+OUTPUT = os.path.join("Testing", "Temporary", "LastTest.log")
 # unittest's line for a test or subtest that skipped, at verbosity 2.
 SKIPPED_LINE = re.compile(r"^\s*(\w+) \(__main__\.[\w.]+\)(?: (.*?))? \.\.\. skipped (['\"])(.*)\3$", re.MULTILINE)
 
 
-def skipped(results):
-    """(test, why) for each test and subtest that the run skipped."""
+def skipped(results, failed=()):
+    """(test, why) for each test and subtest that the run skipped; a test
+    that CTest counted as failed did not skip, whatever junit.xml says."""
     for case in ElementTree.parse(results).iter("testcase"):
         name, output = case.get("name"), case.findtext("system-out") or ""
+        if name in failed:
+            continue
         if case.get("status") in ("notrun", "disabled"):
             reasons = [line.removeprefix("skipped: ") for line in output.splitlines() if line.startswith("skipped: ")]
             yield name, "; ".join(reasons) or (output.strip().splitlines() or ["no reason given"])[-1]
@@ -40,18 +57,80 @@ def cross_built(folder):
         return any(line.startswith("CMAKE_TOOLCHAIN_FILE:") for line in cache)
 
 
-def main(folders):
+def written_since(path, start):
+    """Whether the file is there, written since the start: by the step, not by an earlier run."""
+    return os.path.exists(path) and os.path.getmtime(path) >= start
+
+
+def failed_tests(folder, start):
+    """The tests that CTest counted as failed in the preset's run, in its
+    order; none if its tests did not run or none failed."""
+    path = os.path.join(folder, FAILED)
+    if not written_since(path, start):
+        return []
+    with open(path) as file:
+        return [line.rstrip("\n").partition(":")[2] for line in file if line.strip()]
+
+
+def duration(seconds):
+    minutes, seconds = divmod(seconds, 60)
+    return f"{minutes} min {seconds} s" if minutes else f"{seconds} s"
+
+
+class Step:
+    """A step of ./dev test: its name and result, when it started and ended,
+    and for a preset its build folder and locale ("" for another step)."""
+
+    def __init__(self, name, result="not run", start=0, end=0, folder="", locale=""):
+        self.name, self.result, self.folder, self.locale = name, result, folder, locale
+        self.start, self.end = int(start), int(end)
+
+
+def report_steps(steps):
+    """The lines on each step; the one that failed, or None."""
+    print("== results")
+    for step in steps:
+        if step.result == "not run":
+            print(f"{step.name}: not run")
+        else:
+            print(f"{step.name}: {step.result}, {duration(step.end - step.start)}"
+                  + (f", locale {step.locale}" if step.locale else ""))
+    failure = next((step for step in steps if step.result not in ("passed", "not run")), None)
+    if failure:
+        tests = failed_tests(failure.folder, failure.start) if failure.folder else []
+        if tests:
+            print(f"{failure.name} failed in its tests: {', '.join(tests)}.")
+            output, results = (os.path.join(failure.folder, name) for name in (OUTPUT, RESULTS))
+            print(f"Their output: {output} and {results}.")
+        elif failure.folder:
+            print(f"{failure.name} failed, but none of its tests: in configuring, building or a check after the "
+                  "tests, as its output above says.")
+        else:
+            print(f"{failure.name} failed, as its output above says.")
+    return failure
+
+
+def report_skips(steps, failure):
+    """The lines on what the presets that ran skipped, and how that compares with CI."""
     print("== skipped")
     native = emulated = 0
-    for folder in folders:
-        results = os.path.join(folder, RESULTS)
-        if not os.path.exists(results):
-            print(f"{folder}: no results, {RESULTS} is missing")
+    for step in steps:
+        if step.result == "not run" or not step.folder:
+            continue
+        results = os.path.join(step.folder, RESULTS)
+        failed = []
+        if step is failure:
+            # A preset that failed before its tests ran has no results of this run, only an earlier run's.
+            if not written_since(results, step.start):
+                continue
+            failed = failed_tests(step.folder, step.start)
+        elif not os.path.exists(results):
+            print(f"{step.folder}: no results, {RESULTS} is missing")
             native += 1
             continue
-        for test, why in skipped(results):
-            print(f"{os.path.basename(folder)}: {test}: {why}")
-            if cross_built(folder):
+        for test, why in skipped(results, failed):
+            print(f"{os.path.basename(step.folder)}: {test}: {why}")
+            if cross_built(step.folder):
                 emulated += 1
             else:
                 native += 1
@@ -59,12 +138,26 @@ def main(folders):
         print("Nothing.")
     if emulated:
         print(f"{emulated} of these are cross-built programs' and skip in every run, CI's too.")
+    less = []
+    if failure:
+        less.append(f"{failure.name} failed"
+                    + (", and what came after it did not run" if steps[-1].result == "not run" else ""))
     if native:
-        print(f"This run tested less than CI: {native} skipped in the builds for this machine, where CI skips "
-              "nothing" + ("; CI runs as root, this run did not." if os.geteuid() != 0 else "."))
-    else:
-        print("This run tested all that CI tests.")
+        less.append(f"{native} skipped in the builds for this machine, where CI skips nothing"
+                    + ("; CI runs as root, this run did not" if os.geteuid() != 0 else ""))
+    print(f"This run tested less than CI: {'; '.join(less)}." if less else "This run tested all that CI tests.")
+
+
+def main(arguments):
+    parser = argparse.ArgumentParser(description="./dev test's last lines: how its steps went, and what skipped.")
+    parser.add_argument("--ran", nargs=6, action="append", dest="steps", default=[],
+                        metavar=("NAME", "RESULT", "START", "END", "FOLDER", "LOCALE"))
+    parser.add_argument("--not-run", nargs=1, action="append", dest="steps", metavar="NAME")
+    steps = [Step(*step) for step in parser.parse_args(arguments).steps]
+    failure = report_steps(steps)
+    report_skips(steps, failure)
+    return 1 if failure else 0
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    sys.exit(main(sys.argv[1:]))
