@@ -12,7 +12,8 @@ each static tarball's program runs on its own (the aarch64 one under
 qemu-user) and, put in place as the README says, leaves the folders that are
 there as they were, and a plain user puts it in ~/.local and removes it as
 the README says; the source tarball, unpacked, builds and passes its tests
-as a plain user, with git on PATH and without.
+as a plain user, with git on PATH and without; a compiler's warning stops
+no file of the release.
 
 Usage: release_test.py -- PROGRAM
 """
@@ -469,6 +470,27 @@ class ReleaseTest(unittest.TestCase):
                     done = run_command([*setpriv, "cmake", "--workflow", "--preset", preset], cwd=sources, env=env,
                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(900))
                     self.assertEqual(done.returncode, 0, f"{preset}:\n" + done.stdout.decode(errors="replace")[-5000:])
+
+
+class WarningTest(unittest.TestCase):
+    def test_a_warning_stops_no_file_of_the_release(self):
+        # A newer compiler's new warning, as an unused variable in the file
+        # that every build compiles: the release warns of it in each build,
+        # the ZIP's too, whose preset makes warnings errors for the tests,
+        # and makes its files all the same.
+        clone = os.path.join(temporary_folder(self), "clone")
+        subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
+        with open(os.path.join(clone, "src", "main.cpp"), "a") as file:
+            file.write("\nstatic int planted;\n")
+        subprocess.run(["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid",
+                        "commit", "--quiet", "-a", "-m", "An unused variable"], check=True)
+        done = run_command(["./dev", "release"], cwd=clone, capture_output=True, text=True, timeout=seconds(900),
+                           env={**os.environ, "STRINGVERGLEICH_MAINTAINER": MAINTAINER})
+        self.assertEqual(done.returncode, 0, done.stderr[-5000:])
+        warnings = [line for line in done.stderr.splitlines() if "warning:" in line and "planted" in line]
+        self.assertEqual(len(warnings), 4, done.stderr[-5000:])
+        self.assertEqual(sorted(os.listdir(os.path.join(clone, "build", "dist"))),
+                         release_names(built_version(clone)))
 
 
 class VersionTest(unittest.TestCase):
