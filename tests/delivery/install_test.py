@@ -21,8 +21,8 @@ import unittest
 
 import readme
 from lintian import lintian_complaints
-from release_layout import (BUILT_VERSION, DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, SNAPSHOT_MARK, VERSION,
-                            copy_sources, files_under)
+from release_layout import (DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, SNAPSHOT_MARK, SOURCE, VERSION,
+                            built_version, copy_sources, files_under)
 from running import run, run_command
 from test_folders import temporary_folder
 from test_script import command_line
@@ -106,7 +106,7 @@ class InstallTest(unittest.TestCase):
                                 check=True, capture_output=True, text=True).stdout
         self.assertIn("Package: stringvergleich\n", fields)
         self.assertIn("Section: utils\n", fields)
-        self.assertIn(f"Version: {BUILT_VERSION}-1\n", fields)
+        self.assertIn(f"Version: {built_version(SOURCE)}-1\n", fields)
         self.assertRegex(fields, r"Depends: .*libc6")
         root = os.path.join(folder, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)

@@ -3,14 +3,17 @@
 checkout that differ in their folder (one with a blank and an umlaut), umask,
 time zone, locale, the compiler flags in the environment, time of day and the
 user who builds, bearing the version alone at the commit that set it and a
-snapshot's mark after it; what it builds is dated by the commit, or by the
+snapshot's mark after it, as the README's Debian package of a clone does (a
+shallow clone that cannot tell bears the mark, one that git cannot read the
+version alone); what it builds is dated by the commit, or by the
 caller's SOURCE_DATE_EPOCH; every archive's entries are root's, with fixed modes;
 the Debian package passes lintian and installs, runs and purges cleanly;
 each static tarball's program runs on its own (the aarch64 one under
 qemu-user) and, put in place as the README says, leaves the folders that are
 there as they were, and a plain user puts it in ~/.local and removes it as
 the README says; the source tarball, unpacked, builds and passes its tests
-as a plain user, with git on PATH and without.
+as a plain user, with git on PATH and without; a compiler's warning stops
+no file of the release.
 
 Usage: release_test.py -- PROGRAM
 """
@@ -36,8 +39,8 @@ import zipfile
 
 import readme
 from lintian import lintian_complaints
-from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, files_under, release_files,
-                            release_names, release_version, why_no_git_clone)
+from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, built_version, files_under,
+                            release_files, release_names, why_no_git_clone)
 from running import run, run_command
 from test_folders import temporary_folder
 from test_script import require_tools, skip
@@ -210,7 +213,7 @@ class ReleaseTest(unittest.TestCase):
         cls.releases = [release(cls, settings) for settings in SETTINGS]
         cls.dist = cls.releases[0]
         cls.dated = release(cls, DATED)
-        cls.version = release_version(SOURCE)
+        cls.version = built_version(SOURCE)
         cls.files = release_files(cls.version)
 
     def artifact(self, pattern):
@@ -469,56 +472,140 @@ class ReleaseTest(unittest.TestCase):
                     self.assertEqual(done.returncode, 0, f"{preset}:\n" + done.stdout.decode(errors="replace")[-5000:])
 
 
-class VersionTest(unittest.TestCase):
-    """What ./dev release names its files, from the first step, the source
-    tarball, on: a release stops there where cmake is not on PATH."""
+class WarningTest(unittest.TestCase):
+    def test_a_warning_stops_no_file_of_the_release(self):
+        # A newer compiler's new warning, as an unused variable in the file
+        # that every build compiles: the release warns of it in each build,
+        # the ZIP's too, whose preset makes warnings errors for the tests,
+        # and makes its files all the same.
+        clone = os.path.join(temporary_folder(self), "clone")
+        subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
+        with open(os.path.join(clone, "src", "main.cpp"), "a") as file:
+            file.write("\nstatic int planted;\n")
+        subprocess.run(["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid",
+                        "commit", "--quiet", "-a", "-m", "An unused variable"], check=True)
+        done = run_command(["./dev", "release"], cwd=clone, capture_output=True, text=True, timeout=seconds(900),
+                           env={**os.environ, "STRINGVERGLEICH_MAINTAINER": MAINTAINER})
+        self.assertEqual(done.returncode, 0, done.stderr[-5000:])
+        warnings = [line for line in done.stderr.splitlines() if "warning:" in line and "planted" in line]
+        self.assertEqual(len(warnings), 4, done.stderr[-5000:])
+        self.assertEqual(sorted(os.listdir(os.path.join(clone, "build", "dist"))),
+                         release_names(built_version(clone)))
 
-    def named_release(self, clone):
+
+class VersionTest(unittest.TestCase):
+    """The version of a clone's commit, by the rule cmake/snapshot.cmake holds:
+    as ./dev release names its files, from the first step, the source
+    tarball, on (a release stops there where ninja is not on PATH), and as
+    the README's build and cpack line name the Debian package."""
+
+    def setUp(self):
+        # A clone whose last commit raises the version, late on 2 January
+        # where it was committed, on the 1st in UTC, as every commit after it.
+        self.clone = os.path.join(temporary_folder(self), "clone")
+        subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, self.clone], check=True,
+                       timeout=seconds(120))
+        major, minor, patch = (int(part) for part in VERSION.split("."))
+        self.version, self.following = f"{major}.{minor}.{patch + 1}", f"{major}.{minor}.{patch + 2}"
+        cmake_lists = os.path.join(self.clone, "CMakeLists.txt")
+        with open(cmake_lists) as file:
+            text = file.read()
+        with open(cmake_lists, "w") as file:
+            file.write(text.replace(f"VERSION {VERSION} ", f"VERSION {self.version} ", 1))
+        self.version_mark = self.commit(f"Version {self.version}")
+
+    def commit(self, message):
+        """Commits what changed in the clone, or nothing; returns the snapshot's
+        mark that the commit would bear."""
+        date = "2027-01-02T01:30:00+05:00"
+        git = ["git", "-C", self.clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid"]
+        subprocess.run([*git, "commit", "--quiet", "--allow-empty", "-a", "-m", message], check=True,
+                       env={**os.environ, "GIT_COMMITTER_DATE": date, "GIT_AUTHOR_DATE": date})
+        commit = subprocess.run([*git, "rev-parse", "HEAD"], check=True, capture_output=True, text=True).stdout
+        return f"git20270101.{commit[:7]}"
+
+    def named_release(self):
         """The name of the source tarball that ./dev release makes in the
         clone, and the snapshot's mark it carries (None for none)."""
-        done = run_command(["./dev", "release"], cwd=clone, capture_output=True, text=True, timeout=seconds(120),
-                           env={**os.environ, "PATH": path_without("cmake", self),
-                                "STRINGVERGLEICH_MAINTAINER": MAINTAINER})
-        self.assertNotEqual(done.returncode, 0, "./dev release ran without cmake")
-        [tarball] = os.listdir(os.path.join(clone, "build", "dist"))
+        done = run_command(["./dev", "release"], cwd=self.clone, capture_output=True, text=True,
+                           timeout=seconds(120), env={**os.environ, "PATH": path_without("ninja", self),
+                                                      "STRINGVERGLEICH_MAINTAINER": MAINTAINER})
+        self.assertNotEqual(done.returncode, 0, "./dev release ran without ninja")
+        dist = os.path.join(self.clone, "build", "dist")
+        self.assertTrue(os.path.isdir(dist), done.stderr)
+        [tarball] = os.listdir(dist)
         top = tarball.removesuffix(".tar.gz")
-        with tarfile.open(os.path.join(clone, "build", "dist", tarball)) as archive:
+        with tarfile.open(os.path.join(dist, tarball)) as archive:
             self.assertEqual({name.split("/")[0] for name in archive.getnames()}, {top})
             mark = archive.extractfile(f"{top}/SNAPSHOT").read() if f"{top}/SNAPSHOT" in archive.getnames() else None
         return tarball, mark
 
-    def test_a_version_names_the_release_of_its_own_commit_alone(self):
-        clone = os.path.join(temporary_folder(self), "clone")
-        subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
-        major, minor, patch = (int(part) for part in VERSION.split("."))
-        version, following = f"{major}.{minor}.{patch + 1}", f"{major}.{minor}.{patch + 2}"
-        # Late on 2 January where it was committed, on the 1st in UTC.
-        date = "2027-01-02T01:30:00+05:00"
-        env = {**os.environ, "GIT_COMMITTER_DATE": date, "GIT_AUTHOR_DATE": date}
-        git = ["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid"]
-        cmake_lists = os.path.join(clone, "CMakeLists.txt")
-        with open(cmake_lists) as file:
-            text = file.read()
-        with open(cmake_lists, "w") as file:
-            file.write(text.replace(f"VERSION {VERSION} ", f"VERSION {version} ", 1))
-        subprocess.run([*git, "commit", "--quiet", "-a", "-m", f"Version {version}"], check=True, env=env)
-        self.assertEqual(release_version(clone), version)
-        self.assertEqual(self.named_release(clone), (release_files(version)["source"], None))
+    def packaged(self, *commands):
+        """The Debian packages that the commands, then the README's cpack
+        line, make in the clone."""
+        package = os.path.join(self.clone, "build", "package")
+        shutil.rmtree(package, ignore_errors=True)
+        for command in (*commands, readme.command(r"cpack -G DEB .*")):
+            done = run_command(["sh", "-c", command], cwd=self.clone, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(600))
+            self.assertEqual(done.returncode, 0, f"{command}:\n" + done.stdout.decode(errors="replace")[-5000:])
+        return sorted(name for name in os.listdir(package) if name.endswith(".deb"))
 
-        with open(os.path.join(clone, "README.md"), "a") as file:
+    def test_a_version_names_the_release_of_its_own_commit_alone(self):
+        version, build = self.version, readme.command(r"cmake --workflow --preset program")
+        self.assertEqual(built_version(self.clone), version)
+        self.assertEqual(self.named_release(), (release_files(version)["source"], None))
+        self.assertEqual(self.packaged(build), [release_files(version)["debian"]])
+
+        with open(os.path.join(self.clone, "README.md"), "a") as file:
             file.write("\nA change after the version.\n")
-        subprocess.run([*git, "commit", "--quiet", "-a", "-m", "A change after the version"], check=True, env=env)
-        commit = subprocess.run([*git, "rev-parse", "HEAD"], check=True, capture_output=True, text=True).stdout
-        snapshot = f"{version}+git20270101.{commit[:7]}"
-        self.assertEqual(release_version(clone), snapshot)
+        mark = self.commit("A change after the version")
+        snapshot = f"{version}+{mark}"
+        self.assertEqual(built_version(self.clone), snapshot)
         # What is built from its source tarball bears the snapshot's version too.
-        self.assertEqual(self.named_release(clone),
-                         (release_files(snapshot)["source"], f"git20270101.{commit[:7]}\n".encode()))
+        self.assertEqual(self.named_release(), (release_files(snapshot)["source"], f"{mark}\n".encode()))
+        self.assertEqual(self.packaged(build), [release_files(snapshot)["debian"]])
+        # A build after a commit configures itself again, for the commit's mark.
+        later = f"{version}+{self.commit('Another change')}"
+        self.assertEqual(self.packaged("cmake --build build/program"), [release_files(later)["debian"]])
         # Debian's ordering: after the version it is a snapshot of, before the next.
-        for lower, higher in ((version, snapshot), (snapshot, following)):
+        for lower, higher in ((version, snapshot), (later, self.following)):
             with self.subTest(lower=lower, higher=higher):
                 self.assertEqual(subprocess.run(["dpkg", "--compare-versions", f"{lower}-1", "lt", f"{higher}-1"])
                                  .returncode, 0)
+
+    def test_a_shallow_clone_that_cannot_tell_bears_a_snapshots_version(self):
+        # At the commit that raised the version: a clone of it alone, its
+        # parent cut off, cannot tell whether it did; one with the parent can.
+        for depth, version in ((1, f"{self.version}+{self.version_mark}"), (2, self.version)):
+            with self.subTest(depth=depth):
+                shallow = os.path.join(temporary_folder(self), "shallow")
+                subprocess.run(["git", "clone", "--quiet", "--no-local", f"--depth={depth}", self.clone, shallow],
+                               check=True, timeout=seconds(120))
+                self.assertEqual(built_version(shallow), version)
+
+    def test_a_clone_git_cannot_read_bears_the_version_alone(self):
+        # After the version, where the rule would give a mark: without git,
+        # and in another user's clone, which git refuses, it gives none and
+        # says why, and a configure goes on.
+        self.commit("A change after the version")
+
+        def rule(path):
+            done = subprocess.run(["cmake", "-P", os.path.join(self.clone, "cmake", "snapshot.cmake")],
+                                  capture_output=True, text=True, env={**os.environ, "PATH": path})
+            return done.returncode, done.stdout, done.stderr
+
+        with self.subTest("without git"):
+            status, mark, said = rule(path_without("git", self))
+            self.assertEqual((status, mark), (0, "\n"), said)
+            self.assertIn("git is not found", said)
+        with self.subTest("another user's clone"):
+            if os.geteuid() != 0:
+                self.skipTest("making another user's clone needs root")
+            subprocess.run(["chown", "-R", PLAIN_USER, self.clone], check=True)
+            status, mark, said = rule(os.environ["PATH"])
+            self.assertEqual((status, mark), (0, "\n"), said)
+            self.assertIn("dubious ownership", said)
 
 
 if __name__ == "__main__":

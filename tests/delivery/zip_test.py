@@ -12,7 +12,7 @@ import sys
 import unittest
 import zipfile
 
-from release_layout import BUILT_VERSION, WINDOWS_FILES, WINDOWS_FOLDER, WINDOWS_ZIP
+from release_layout import SOURCE, WINDOWS_FILES, built_version, release_files, windows_folder
 from running import run
 from test_folders import temporary_folder
 from test_script import command_line
@@ -20,6 +20,8 @@ from transcript import DIALOGUES, transcript
 
 ARGUMENTS, PROGRAM = command_line()
 BUILD, OBJDUMP = os.path.abspath(ARGUMENTS[0]), ARGUMENTS[1]
+BUILT_VERSION = built_version(SOURCE)
+WINDOWS_ZIP, WINDOWS_FOLDER = release_files(BUILT_VERSION)["windows"], windows_folder(BUILT_VERSION)
 
 
 class ZipTest(unittest.TestCase):

@@ -19,7 +19,7 @@ import unittest
 
 import readme
 from man_pages import DEVICES, commands, rendered
-from release_layout import BUILT_VERSION, SNAPSHOT_MARK, VERSION
+from release_layout import SNAPSHOT_MARK, SOURCE, VERSION, built_version
 from running import run, run_command
 from test_folders import temporary_folder
 from test_script import command_line, require_tools
@@ -123,7 +123,9 @@ def environment(tools, locale):
     return env
 
 
-# The longest version a build bears, a snapshot's: the release's with a mark.
+# The version the build gives its pages, and the longest version a build
+# bears, a snapshot's: the release's with a mark.
+BUILT_VERSION = built_version(SOURCE)
 SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
 # An 80-column terminal's lines: man-db formats them 78 characters long, and
 # mandoc is given the width.

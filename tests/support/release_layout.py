@@ -77,32 +77,34 @@ def version_of(sources):
 VERSION = version_of(SOURCE)
 
 
+def snapshot_mark(clone):
+    """The snapshot's mark of a git clone's last commit, or "" where it is
+    none, by the rule of the clone's cmake/snapshot.cmake, which its
+    configure and ./dev release follow."""
+    done = subprocess.run(["cmake", "-P", os.path.join(clone, "cmake", "snapshot.cmake")], capture_output=True,
+                          text=True)
+    if done.returncode != 0:
+        raise AssertionError(f"cmake/snapshot.cmake failed:\n{done.stderr}")
+    return done.stdout.strip()
+
+
 def built_version(sources):
-    """The version a build of the sources gives what it makes: the project()
-    line's, and in a snapshot's source tarball the mark its SNAPSHOT holds."""
-    mark = os.path.join(sources, "SNAPSHOT")
-    if not os.path.exists(mark):
-        return version_of(sources)
-    with open(mark) as file:
-        return f"{version_of(sources)}+{file.readline().strip()}"
+    """The version a build of the sources gives what it makes, and a release
+    of a clone's last commit: the project() line's, with a snapshot's mark
+    after it, which a snapshot's source tarball holds in SNAPSHOT and a git
+    clone's rule gives."""
+    path = os.path.join(sources, "SNAPSHOT")
+    if os.path.exists(path):
+        with open(path) as file:
+            mark = file.readline().strip()
+    else:
+        mark = snapshot_mark(sources)
+    return f"{version_of(sources)}+{mark}" if mark else version_of(sources)
 
 
-BUILT_VERSION = built_version(SOURCE)
 # A snapshot's mark as ./dev release writes it into SNAPSHOT, for the tests
 # that build or render a snapshot: its commit's day and first 7 hex digits.
 SNAPSHOT_MARK = "git20261219.3154a9a"
-
-
-def release_version(clone):
-    """The version that a release made from the clone's last commit bears, a
-    snapshot's as CONTRIBUTING.md's "Making a release" has it."""
-    def git(*arguments):
-        return subprocess.run(["git", "-C", clone, *arguments], check=True, capture_output=True, text=True,
-                              env={**os.environ, "TZ": "UTC"}).stdout.strip()
-    version = version_of(clone)
-    setting = git("log", "-1", "--format=%H", "-G", r"^project\(stringvergleich VERSION ", "--", "CMakeLists.txt")
-    commit, day = git("log", "-1", "--date=format-local:%Y%m%d", "--format=%H %cd").split()
-    return version if commit == setting else f"{version}+git{day}.{commit[:7]}"
 
 
 CHECKSUMS = "SHA256SUMS"
@@ -154,8 +156,11 @@ def files_under(prefix):
                   for folder, _, names in os.walk(prefix) for name in names)
 
 
-# The Windows ZIP as a build of these sources makes it: one folder with the
-# program and two documents.
-WINDOWS_ZIP = release_files(BUILT_VERSION)["windows"]
-WINDOWS_FOLDER = WINDOWS_ZIP.removesuffix(".zip") + "/"
+# The Windows ZIP holds one folder, named as the ZIP, with the program and
+# two documents.
+def windows_folder(version):
+    """The folder in the Windows ZIP of the version."""
+    return release_files(version)["windows"].removesuffix(".zip") + "/"
+
+
 WINDOWS_FILES = ["LICENSE.txt", "README.txt", "stringvergleich.exe"]
