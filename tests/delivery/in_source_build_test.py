@@ -19,13 +19,12 @@ import unittest
 
 from release_layout import copy_sources
 from running import run_command
-from test_folders import temporary_folder
+from test_folders import EXERCISES, temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 
-# A user's folder for exercises on a German system.
-PLACE = ("Eigene Dateien", "\u00dcbungen", "stringvergleich")
+PLACE = (*EXERCISES, "stringvergleich")
 # The folder debhelper builds in, on amd64.
 BUILD_FOLDER = "obj-x86_64-linux-gnu"
 CONFIGURE = ["cmake", "..", "-G", "Ninja", "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_INSTALL_PREFIX=/usr"]

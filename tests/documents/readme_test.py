@@ -25,7 +25,7 @@ from test_folders import temporary_folder
 # them enough. Debian 12's x11-utils carries a luit, as the luit package
 # does; Debian 13's has none.
 PROVIDERS = {
-    "cmake": {"cmake"}, "cpack": {"cmake"}, "Ninja": {"ninja-build"}, "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
+    "cmake": {"cmake"}, "cpack": {"cmake"}, "Ninja": {"ninja-build"}, "ninja": {"ninja-build"}, "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
     "Python3": {"python3"}, "GTest": {"libgtest-dev"},
     "tmux": {"tmux"}, "luit": {"x11-utils", "luit"}, "strace": {"strace"}, "valgrind": {"valgrind"},
     "groff": {"groff-base"}, "mandoc": {"mandoc"}, "lintian": {"lintian"},
