@@ -20,7 +20,7 @@ from presets import write_presets
 from release_layout import SOURCE
 from running import run_command
 from test_folders import temporary_folder, test_folder
-from test_script import command_line
+from test_script import SKIPPED, command_line
 from time_limits import seconds
 
 (GENERATOR, MAKE_PROGRAM), PROGRAM = command_line()
@@ -54,6 +54,8 @@ class ContributingTest(unittest.TestCase):
         before = os.listdir(test_folder())
         done = run_command(["sh", "-c", command], cwd=SOURCE, env=without_ctest(os.environ), capture_output=True,
                            text=True, timeout=seconds(300))
+        if done.returncode == SKIPPED:
+            self.skipTest(f"the script it runs skips here: {done.stdout.strip()}")
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertRegex(done.stderr, r"\nRan 1 test in .*\n\nOK\n")
         # The folder it made for itself, in the temporary folder it was given, has gone.
