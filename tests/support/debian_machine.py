@@ -114,16 +114,18 @@ def new_machine(test, image):
     return root
 
 
-def in_machine(root, command, user=None, stdin_bytes=b"", timeout=900):
-    """Runs a shell command in the machine, as root or as the user (uid, home),
-    with /proc mounted, in an environment of HOME and PATH alone; for up to
-    timeout seconds, scaled. The mounts live in a namespace of their own,
-    which ends with the command: nothing stays mounted, however it ends."""
+def in_machine(root, command, user=None, stdin_bytes=b"", timeout=900, arguments=()):
+    """Runs a shell command in the machine, with its arguments as "$@", as
+    root or as the user (uid, home), with /proc mounted, in an environment of
+    HOME and PATH alone; for up to timeout seconds, scaled. The mounts live
+    in a namespace of their own, which ends with the command: nothing stays
+    mounted, however it ends."""
     options, home = ["--userspec=0:0"], "/root"
     if user:
         options, home = [f"--userspec={user[0]}:{user[0]}", f"--groups={user[0]}"], user[1]
     setup = ('mount -t proc proc "$0/proc" && mount --bind "$1" "$0/var/cache/apt/archives" && shift && '
              'exec chroot "$@"')
     return run_command(["unshare", "--mount", "--propagation", "private", "sh", "-c", setup, root, ARCHIVES,
-                        *options, root, "env", "-i", f"HOME={home}", f"PATH={PATH}", "sh", "-c", command],
+                        *options, root, "env", "-i", f"HOME={home}", f"PATH={PATH}",
+                        "sh", "-c", command, "sh", *arguments],
                        input=stdin_bytes, capture_output=True, timeout=seconds(timeout))
