@@ -25,7 +25,8 @@ from test_folders import temporary_folder
 # them enough. Debian 12's x11-utils carries a luit, as the luit package
 # does; Debian 13's has none.
 PROVIDERS = {
-    "cmake": {"cmake"}, "cpack": {"cmake"}, "Ninja": {"ninja-build"}, "ninja": {"ninja-build"}, "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
+    "cmake": {"cmake"}, "cpack": {"cmake"}, "ctest": {"cmake"}, "Ninja": {"ninja-build"}, "ninja": {"ninja-build"},
+    "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
     "Python3": {"python3"}, "GTest": {"libgtest-dev"},
     "tmux": {"tmux"}, "luit": {"x11-utils", "luit"}, "strace": {"strace"}, "valgrind": {"valgrind"},
     "groff": {"groff-base"}, "mandoc": {"mandoc"}, "lintian": {"lintian"},
@@ -138,8 +139,8 @@ class ReadmeTest(unittest.TestCase):
                 self.assertTrue(tests)
                 for tool in set(tools) - {"/dev/pts", "root"}:
                     self.assertIn(tool, found, "the tests look for no such tool")
-                    self.assertEqual(PROVIDERS[tool] & set(readme.APT_PACKAGES + packages), PROVIDERS[tool] & set(packages),
-                                     f"the packages of {tool}")
+                    self.assertLessEqual(PROVIDERS[tool] & set(readme.APT_PACKAGES), set(packages),
+                                         f"the apt lines' package of {tool}, missing in its row")
                     self.assertTrue(PROVIDERS[tool] & set(packages), f"{packages} do not provide {tool}")
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "needs apt's package lists, which this "
