@@ -7,11 +7,12 @@ notes that it was called, so that nothing is installed whatever the test gets
 wrong. The checkouts are copies of the sources without their git folder, as
 a source tarball holds them, and git is a stand-in that takes any folder for
 a clone: dev must tell a clone without it. And `./dev test` ends with what
-each preset's tests skipped: run on the real presets with a stand-in project
-whose tests skip; and, where a preset fails, with how each went, its failed
-tests and what did not run: with a stand-in test that fails without a locale.
+each preset's tests skipped: run on the real presets, with the generator of
+the build that runs this test, and a stand-in project whose tests skip; and,
+where a preset fails, with how each went, its failed tests and what did not
+run: with a stand-in test that fails without a locale.
 
-Usage: dev_test.py -- PROGRAM
+Usage: dev_test.py GENERATOR MAKE_PROGRAM -- PROGRAM
 """
 
 import os
@@ -22,11 +23,14 @@ import subprocess
 import sys
 import unittest
 
+from presets import write_presets
 from release_layout import MAINTAINER, SOURCE, copy_sources
 from test_folders import temporary_folder
+from test_script import command_line
 from time_limits import seconds
 from tool_folders import tool_folder
 
+GENERATOR, MAKE_PROGRAM = command_line()[0]
 # What dev runs before it would install anything; git is not among them.
 TOOLS = ["bash", "sh", "dirname", "stat", "id", "grep", "cat"]
 
@@ -169,6 +173,7 @@ class DevTest(unittest.TestCase):
             file.write(STAND_IN_PROJECT.replace("PYTHON", cmake_quoted(sys.executable)))
         with open(os.path.join(checkout, "release_test.py"), "w") as file:
             file.write(STAND_IN_SCRIPT)
+        write_presets(checkout, GENERATOR, MAKE_PROGRAM)
         with open(os.path.join(checkout, "bench", "run"), "w") as file:
             file.write("#!/bin/sh\necho the benchmark\n")
         # What reads the results is run by this test's own Python, whatever PATH holds.
@@ -217,6 +222,7 @@ class DevTest(unittest.TestCase):
                            (os.path.join("bench", "run"), "#!/bin/sh\necho the benchmark\n")):
             with open(os.path.join(checkout, name), "w") as file:
                 file.write(text)
+        write_presets(checkout, GENERATOR, MAKE_PROGRAM)
         stand_ins = tool_folder(self, [("python3", sys.executable)],
                                 [("dpkg-query", "echo 'install ok installed'"),
                                  ("script", ': > "$3"; exec sh -c "$2"')])

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The sources build and pass their tests wherever they are: copied into a
 folder whose path holds a blank and an umlaut, configured as debhelper does,
-in its build folder inside them (build type None, prefix /usr, the machine's
-dpkg-buildflags), built, and tested by ctest with twice as many jobs as the
+in its build folder inside them (CMake's default generator, Unix Makefiles;
+build type None, prefix /usr, the machine's dpkg-buildflags), built, and tested by ctest with twice as many jobs as the
 machine has CPUs; by a plain user where root runs it. The inner build has
 the project's own tests off, as a distribution's has: this one is not among
 what it runs.
@@ -19,16 +19,15 @@ import unittest
 
 from release_layout import copy_sources
 from running import run_command
-from test_folders import temporary_folder
+from test_folders import EXERCISES, temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 
-# A user's folder for exercises on a German system.
-PLACE = ("Eigene Dateien", "\u00dcbungen", "stringvergleich")
+PLACE = (*EXERCISES, "stringvergleich")
 # The folder debhelper builds in, on amd64.
 BUILD_FOLDER = "obj-x86_64-linux-gnu"
-CONFIGURE = ["cmake", "..", "-G", "Ninja", "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_INSTALL_PREFIX=/usr"]
+CONFIGURE = ["cmake", "..", "-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_INSTALL_PREFIX=/usr"]
 
 
 def environment():
@@ -55,7 +54,7 @@ class InSourceBuildTest(unittest.TestCase):
         if os.geteuid() == 0:
             setpriv, user_env = as_user(PLAIN_USER, folder, [os.path.join(folder, PLACE[0])])
             env.update(user_env)
-        for step in (CONFIGURE, ["cmake", "--build", "."],
+        for step in (CONFIGURE, ["cmake", "--build", ".", "--parallel"],
                      ["ctest", "-j", str(2 * os.cpu_count()), "--output-on-failure"]):
             done = run_command([*setpriv, *step], cwd=build, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(1200))
@@ -66,7 +65,7 @@ class InSourceBuildTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    require_tools("cmake", "ctest", "ninja")
+    require_tools("cmake", "ctest", "make")
     if os.geteuid() == 0 and why_no_other_user():
         skip(f"a plain user builds it: {why_no_other_user()}")
     unittest.main(argv=sys.argv[:1], verbosity=2)

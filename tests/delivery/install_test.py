@@ -5,7 +5,10 @@ A distribution's build of a snapshot's sources, configured as the README
 says, compiles the program alone, registers no test and installs no
 licence, and its package and man pages say which snapshot they are.
 
-Usage: install_test.py BUILD_FOLDER -- [EMULATOR...] PROGRAM
+Usage: install_test.py BUILD_FOLDER INSTALLS_LICENSE -- [EMULATOR...] PROGRAM
+
+where INSTALLS_LICENSE is 1 when the build installs LICENSE
+(STRINGVERGLEICH_INSTALL_LICENSE), else 0.
 """
 
 import glob
@@ -33,6 +36,9 @@ from transcript import FIRST_GREATER, transcript
 ARGUMENTS, PROGRAM = command_line()
 EMULATED = len(PROGRAM) > 1
 BUILD = os.path.abspath(ARGUMENTS[0])
+# What this build's install holds: the licence too, unless it was configured
+# without, as a distribution's may be.
+INSTALLED_FILES = PLAIN_FILES if ARGUMENTS[1] == "1" else DISTRIBUTION_FILES
 
 
 def cpack(folder, env=None, build=BUILD):
@@ -82,7 +88,7 @@ class InstallTest(unittest.TestCase):
         with open(bystander, "w") as file:
             file.write("not installed\n")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
-        self.check_tree(stage, PLAIN_FILES)
+        self.check_tree(stage, INSTALLED_FILES)
         # The README's command, with this build's manifest for build/program's.
         manifest = "build/program/install_manifest.txt"
         remove = readme.command(r"xargs .* < " + re.escape(manifest))

@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 """The commands CONTRIBUTING.md gives for the tests, run as written: a test
 script run by hand, its helpers found as the command says; and a rare
-failure chased with CTest, on a stand-in project of the real presets whose
-test fails at its third run.
+failure chased with CTest, on a stand-in project of the real presets, with
+the generator of the build that runs this test, whose test fails at its
+third run.
 
-Usage: contributing_test.py -- [EMULATOR...] PROGRAM
+Usage: contributing_test.py GENERATOR MAKE_PROGRAM -- [EMULATOR...] PROGRAM
 """
 
 import os
@@ -15,13 +16,14 @@ import sys
 import unittest
 
 import readme
+from presets import write_presets
 from release_layout import SOURCE
 from running import run_command
 from test_folders import temporary_folder, test_folder
-from test_script import command_line
+from test_script import SKIPPED, command_line
 from time_limits import seconds
 
-_, PROGRAM = command_line()
+(GENERATOR, MAKE_PROGRAM), PROGRAM = command_line()
 CONTRIBUTING = readme.document_text("CONTRIBUTING.md")
 # The program as the command names it, in the release preset's build.
 DOCUMENTED_PROGRAM = "build/release/stringvergleich"
@@ -52,6 +54,8 @@ class ContributingTest(unittest.TestCase):
         before = os.listdir(test_folder())
         done = run_command(["sh", "-c", command], cwd=SOURCE, env=without_ctest(os.environ), capture_output=True,
                            text=True, timeout=seconds(300))
+        if done.returncode == SKIPPED:
+            self.skipTest(f"the script it runs skips here: {done.stdout.strip()}")
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertRegex(done.stderr, r"\nRan 1 test in .*\n\nOK\n")
         # The folder it made for itself, in the temporary folder it was given, has gone.
@@ -62,7 +66,7 @@ class ContributingTest(unittest.TestCase):
     def test_a_rare_failure_chased(self):
         one, every = readme.block_after("To chase a failure", CONTRIBUTING)
         checkout = temporary_folder(self)
-        shutil.copy(os.path.join(SOURCE, "CMakePresets.json"), checkout)
+        write_presets(checkout, GENERATOR, MAKE_PROGRAM)
         with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
             file.write(STAND_IN_PROJECT)
         with open(os.path.join(checkout, "count.sh"), "w") as file:

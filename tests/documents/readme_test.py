@@ -25,7 +25,8 @@ from test_folders import temporary_folder
 # them enough. Debian 12's x11-utils carries a luit, as the luit package
 # does; Debian 13's has none.
 PROVIDERS = {
-    "cmake": {"cmake"}, "cpack": {"cmake"}, "Ninja": {"ninja-build"}, "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
+    "cmake": {"cmake"}, "cpack": {"cmake"}, "ctest": {"cmake"}, "Ninja": {"ninja-build"}, "ninja": {"ninja-build"},
+    "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
     "Python3": {"python3"}, "GTest": {"libgtest-dev"},
     "tmux": {"tmux"}, "luit": {"x11-utils", "luit"}, "strace": {"strace"}, "valgrind": {"valgrind"},
     "groff": {"groff-base"}, "mandoc": {"mandoc"}, "lintian": {"lintian"},
@@ -34,6 +35,8 @@ PROVIDERS = {
 # What the line brings without naming it: g++ depends on gcc, and through it
 # on binutils; every Debian system has dpkg.
 BROUGHT_ALONG = {"gcc", "binutils", "dpkg"}
+# What every Debian package's build has without naming it: build-essential.
+BUILD_ESSENTIAL = {"g++", "gcc", "make", "dpkg-dev", "libc6-dev"}
 
 
 def read(*path):
@@ -50,7 +53,7 @@ def files_ending(name_ending):
 def project_only_tests():
     """The test scripts that only the project preset runs, those labelled
     project: ./dev test installs what they need."""
-    [names] = re.findall(r"set_tests_properties\(([\w ]+) PROPERTIES LABELS project\b",
+    [names] = re.findall(r"set_tests_properties\(([\w\s]+?)\s+PROPERTIES LABELS project\b",
                          read("tests", "delivery", "CMakeLists.txt"))
     return {name + ".py" for name in names.split()}
 
@@ -77,12 +80,21 @@ def looked_for():
         for pairs in re.findall(r"foreach\(tool_and_package ([^)]*)\)", text):
             for name in re.findall(r'"([\w.+-]+);', pairs):
                 found[name] = os.path.relpath(path, SOURCE)
-    skipped = project_only_tests()
+    texts = {}
     for path in files_ending(".py"):
+        with open(path, encoding="utf-8") as file:
+            texts[path] = file.read()
+    # The project's own tests, and the helpers that only they import.
+    skipped = project_only_tests()
+    imported = "\n".join(text for path, text in texts.items() if os.path.basename(path) not in skipped)
+    for path in texts:
+        module = os.path.splitext(os.path.basename(path))[0]
+        if os.path.dirname(path).endswith(os.path.join("tests", "support")) \
+                and not re.search(rf"^(from {module} import|import {module}$)", imported, re.MULTILINE):
+            skipped.add(os.path.basename(path))
+    for path, text in texts.items():
         if os.path.basename(path) in skipped:
             continue
-        with open(path, encoding="utf-8") as file:
-            text = file.read()
         names = re.findall(r'which\("([^"]+)"\)', text)
         for arguments in re.findall(r"require_tools\(([^)]*)\)", text) + re.findall(r"_TOOLS = \(([^)]*)\)", text):
             names += re.findall(r'"([^"]+)"', arguments)
@@ -113,6 +125,23 @@ class ReadmeTest(unittest.TestCase):
         self.assertTrue({"cmake", "g++", "tmux"} <= dev_packages(), "./dev's lists, read from it")
         self.assertEqual(sorted(set(readme.APT_PACKAGES) - dev_packages()), [],
                          "packages of the README's apt lines that ./dev does not install")
+
+    def test_a_distributions_build_has_each_package_of_the_lines_or_its_skips(self):
+        # Each package of the apt lines is among the build dependencies, or
+        # the table says which tests skip without it, and for what they look.
+        needed = set(readme.BUILD_DEPENDS_PACKAGES) | BUILD_ESSENTIAL
+        tabled = {package for _, packages, _ in readme.WITHOUT for package in packages}
+        self.assertEqual(sorted(set(readme.APT_PACKAGES) - needed - tabled), [],
+                         "packages of the apt lines that are neither build dependencies nor in the table")
+        found = looked_for()
+        for tools, packages, tests in readme.WITHOUT:
+            with self.subTest(tools=tools):
+                self.assertTrue(tests)
+                for tool in set(tools) - {"/dev/pts", "root"}:
+                    self.assertIn(tool, found, "the tests look for no such tool")
+                    self.assertLessEqual(PROVIDERS[tool] & set(readme.APT_PACKAGES), set(packages),
+                                         f"the apt lines' package of {tool}, missing in its row")
+                    self.assertTrue(PROVIDERS[tool] & set(packages), f"{packages} do not provide {tool}")
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "needs apt's package lists, which this "
                                                                       "machine lacks")

@@ -3,15 +3,17 @@
 results of CTest's. What the presets skipped: a test not run, with a reason
 and without; a skipped test and subtest of a unittest script; a build folder
 without results; a cross-built folder, whose CMakeCache.txt names a
-toolchain file. And how each step went: a preset whose tests failed, with
-the steps after it not run; one that failed before its tests, whose results
-are an earlier run's; one that failed after its tests passed; a failed
-benchmark.
+toolchain file; and the same skips read from a real CTest run's log and
+summary, as a distribution's build leaves them. And how each step went: a
+preset whose tests failed, with the steps after it not run; one that failed
+before its tests, whose results are an earlier run's; one that failed after
+its tests passed; a failed benchmark.
 
 Usage: skipped_tests_test.py -- PROGRAM
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -164,6 +166,25 @@ class SkippedTestsTest(unittest.TestCase):
         self.assertEqual(lines, ["== results", "release: passed, 7 s, locale C", "quick benchmark: failed, 58 s",
                                  "quick benchmark failed, as its output above says.", "== skipped", "Nothing.",
                                  "This run tested less than CI: quick benchmark failed."])
+
+
+    @unittest.skipIf(shutil.which("ctest") is None, "needs ctest, which this machine lacks")
+    def test_the_log_and_summary_of_a_ctest_run(self):
+        # CTest's own test file, without a project to configure: each case a
+        # test that prints its output, given as it is in a bracket argument;
+        # the one not run exits with the skip code.
+        folder = temporary_folder(self)
+        with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as file:
+            for test, status, output in (PASSED, NOT_RUN, SKIPPED_INSIDE):
+                file.write(f"add_test({test} sh -c [=[printf %s \"$0\"; exit $1]=] [=[{output}]=] "
+                           f"{0 if status == 'run' else 77})\n"
+                           f"set_tests_properties({test} PROPERTIES SKIP_RETURN_CODE 77)\n")
+        done = subprocess.run(["ctest"], cwd=folder, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        with open(os.path.join(folder, "Testing", "Temporary", "LastTest.log")) as file:
+            found = list(skipped_tests.skipped_in_log(file.read(), done.stdout))
+        self.assertEqual(sorted(f"{test}: {why}" for test, why in found),
+                         sorted(["luit_test: needs luit, which this machine lacks", *SKIPPED_LINES]))
 
 
 if __name__ == "__main__":

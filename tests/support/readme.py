@@ -63,6 +63,23 @@ APT_LINES = [line for line in block_after("## Building from source") if "apt-get
 APT_PACKAGES = [word for line in APT_LINES for word in line.split("apt-get install", 1)[1].split()
                 if not word.startswith("-")]
 
+# A distribution's build: its Debian build dependencies, each package's name
+# first, and the table of what the tests skip without the rest of the apt
+# lines: for each row, what the tests look for (a tool, /dev/pts, root), its
+# Debian packages and the tests that skip without it.
+BUILD_DEPENDS = block_after("### A distribution's package")[0].removeprefix("Build-Depends:").strip()
+BUILD_DEPENDS_PACKAGES = [part.split()[0] for part in BUILD_DEPENDS.split(",")]
+
+
+def _table_after(text, document=TEXT):
+    """The rows of the first table after the text, below its heading, each
+    cell's words in code spans."""
+    rows = re.search(r"^(\|.*\|\n)+", document[document.index(text):], re.MULTILINE).group(0).splitlines()[2:]
+    return [[re.findall(r"`([^`]+)`", cell) for cell in row.strip().strip("|").split("|")] for row in rows]
+
+
+WITHOUT = _table_after("Such a build needs nothing else of the apt lines above")
+
 # The section that says how to see and type the umlauts as meant: its first
 # block is the command under luit, in a terminal; the script's block follows.
 UMLAUTS_IN_A_TERMINAL = "## The umlauts on a UTF-8 terminal"

@@ -35,20 +35,41 @@ OUTPUT = os.path.join("Testing", "Temporary", "LastTest.log")
 SKIPPED_LINE = re.compile(r"^\s*(\w+) \(__main__\.[\w.]+\)(?: (.*?))? \.\.\. skipped (['\"])(.*)\3$", re.MULTILINE)
 
 
+def _skips(name, output, not_run):
+    """(test, why) for a test, given its output and whether it did not run,
+    and for each subtest it skipped."""
+    if not_run:
+        reasons = [line.removeprefix("skipped: ") for line in output.splitlines() if line.startswith("skipped: ")]
+        yield name, "; ".join(reasons) or (output.strip().splitlines() or ["no reason given"])[-1]
+    else:
+        for match in SKIPPED_LINE.finditer(output):
+            test, subtest, _, why = match.groups()
+            yield f"{name}: {test}{' ' + subtest if subtest else ''}", why
+
+
 def skipped(results, failed=()):
     """(test, why) for each test and subtest that the run skipped; a test
     that CTest counted as failed did not skip, whatever junit.xml says."""
     for case in ElementTree.parse(results).iter("testcase"):
-        name, output = case.get("name"), case.findtext("system-out") or ""
-        if name in failed:
-            continue
-        if case.get("status") in ("notrun", "disabled"):
-            reasons = [line.removeprefix("skipped: ") for line in output.splitlines() if line.startswith("skipped: ")]
-            yield name, "; ".join(reasons) or (output.strip().splitlines() or ["no reason given"])[-1]
-        else:
-            for match in SKIPPED_LINE.finditer(output):
-                test, subtest, _, why = match.groups()
-                yield f"{name}: {test}{' ' + subtest if subtest else ''}", why
+        if case.get("name") not in failed:
+            yield from _skips(case.get("name"), case.findtext("system-out") or "",
+                              case.get("status") in ("notrun", "disabled"))
+
+
+# A test's part of CTest's Testing/Temporary/LastTest.log: its name and its output.
+LOG_PART = re.compile(r"^\d+/\d+ Test: (\S+)\n.*?^Output:\n-+\n(.*?)^<end of output>$", re.MULTILINE | re.DOTALL)
+# The tests that did not run, as CTest's summary names them.
+NOT_RUN = re.compile(r"^\s*\d+ - (\S+) \((?:Skipped|Disabled)\)$", re.MULTILINE)
+
+
+def skipped_in_log(log, summary):
+    """(test, why) as skipped() has them, for a run without results of its
+    own (a distribution's build, which runs CTest its own way): from CTest's
+    LastTest.log and its summary, which alone names the tests that did not
+    run."""
+    not_run = set(NOT_RUN.findall(summary))
+    for name, output in LOG_PART.findall(log):
+        yield from _skips(name, output, name in not_run)
 
 
 def cross_built(folder):

@@ -21,6 +21,11 @@ import sys
 import tempfile
 
 
+# A German user's folder for exercises, where the tests that build the
+# sources as a user would put them: a blank and an umlaut on the way.
+EXERCISES = ("Eigene Dateien", "\u00dcbungen")
+
+
 def folder_name(test):
     """The name of a test's own folder."""
     return f"Ordner für {test}"
