@@ -30,6 +30,15 @@ read_outcome read_input(char* buffer, std::size_t capacity, std::size_t* count)
     // A console read comes back empty after Ctrl-Z at the start of a line and
     // Return, and the user can go on typing: the word stays empty and the
     // next read waits. A file or pipe that delivers nothing has ended.
+    // Reasoned, not run on a real console: Microsoft's "High-Level Console
+    // Input and Output Functions" has ReadFile in line input mode return at
+    // Enter, control keys among its characters, and "Testing for the End of a
+    // File" a synchronous ReadFile that succeeds with nothing at the end of a
+    // file. That Ctrl-Z at a line's start makes it return nothing, with
+    // ENABLE_PROCESSED_INPUT set as by default, the console's developers say
+    // (microsoft/terminal#4958, fixed by #19940; MicrosoftDocs/Console-Docs#344
+    // asks to document it). What a Ctrl-Z after other characters of a line
+    // does, none of them says.
     if (read && is_console(input))
         return read_outcome::got_nothing;
     return read_outcome::ended;

@@ -39,6 +39,12 @@ BROUGHT_ALONG = {"gcc", "binutils", "dpkg"}
 BUILD_ESSENTIAL = {"g++", "gcc", "make", "dpkg-dev", "libc6-dev"}
 
 
+def slug(heading):
+    """A heading's anchor, as the forges make it: lower case, blanks as
+    hyphens, no punctuation but hyphens and underscores."""
+    return re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-")
+
+
 def read(*path):
     with open(os.path.join(SOURCE, *path), encoding="utf-8") as file:
         return file.read()
@@ -204,6 +210,23 @@ class ReadmeTest(unittest.TestCase):
         commits = [word for word in re.findall(r"\b[0-9a-f]{7,40}\b", readme.TEXT) if re.search(r"[a-f]", word)
                    and re.search(r"[0-9]", word)]
         self.assertEqual(commits, [])
+
+    def test_every_link_of_a_document_leads_to_a_file_and_heading_there(self):
+        # The documents link to each other and to the code, whose comments
+        # hold the reasons: a file or heading that moved breaks a link.
+        files = source_files()
+        for document in (name for name in files if name.endswith(".md")):
+            text = read(document)
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                if re.match(r"[a-z]+:", target):
+                    continue
+                with self.subTest(document=document, link=target):
+                    path, _, heading = target.partition("#")
+                    linked = os.path.normpath(os.path.join(os.path.dirname(document), path)) if path else document
+                    self.assertTrue(linked in files, f"{linked} is no file of the sources")
+                    if heading:
+                        self.assertIn(heading, [slug(line) for line in
+                                                re.findall(r"^#+ (.*)$", read(linked), re.MULTILINE)])
 
     def test_the_changelogs_newest_version_is_the_projects(self):
         # What changed since stands under Unreleased, at the top if anywhere;

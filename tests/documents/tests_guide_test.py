@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""The commands CONTRIBUTING.md gives for the tests, run as written: a test
+"""The commands the tests' guide, tests/README.md, gives, run as written: a test
 script run by hand, its helpers found as the command says; and a rare
 failure chased with CTest, on a stand-in project of the real presets, with
 the generator of the build that runs this test, whose test fails at its
 third run.
 
-Usage: contributing_test.py GENERATOR MAKE_PROGRAM -- [EMULATOR...] PROGRAM
+Usage: tests_guide_test.py GENERATOR MAKE_PROGRAM -- [EMULATOR...] PROGRAM
 """
 
 import os
@@ -24,7 +24,7 @@ from test_script import SKIPPED, command_line
 from time_limits import seconds
 
 (GENERATOR, MAKE_PROGRAM), PROGRAM = command_line()
-CONTRIBUTING = readme.document_text("CONTRIBUTING.md")
+GUIDE = readme.document_text(os.path.join("tests", "README.md"))
 # The program as the command names it, in the release preset's build.
 DOCUMENTED_PROGRAM = "build/release/stringvergleich"
 
@@ -49,7 +49,7 @@ def without_ctest(env):
 class ContributingTest(unittest.TestCase):
     def test_a_test_script_run_by_hand(self):
         command = readme.command(r"PYTHONPATH=\S+ python3 tests/\S+\.py .* -- " + re.escape(DOCUMENTED_PROGRAM),
-                                 CONTRIBUTING)
+                                 GUIDE)
         command = command.replace(DOCUMENTED_PROGRAM, " ".join(shlex.quote(part) for part in PROGRAM))
         before = os.listdir(test_folder())
         done = run_command(["sh", "-c", command], cwd=SOURCE, env=without_ctest(os.environ), capture_output=True,
@@ -64,7 +64,7 @@ class ContributingTest(unittest.TestCase):
     # ctest comes with cmake.
     @unittest.skipIf(shutil.which("cmake") is None, "needs cmake on PATH, which this machine lacks")
     def test_a_rare_failure_chased(self):
-        one, every = readme.block_after("To chase a failure", CONTRIBUTING)
+        one, every = readme.block_after("To chase a failure", GUIDE)
         checkout = temporary_folder(self)
         write_presets(checkout, GENERATOR, MAKE_PROGRAM)
         with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
