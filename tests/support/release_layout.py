@@ -11,6 +11,8 @@ import re
 import shutil
 import subprocess
 
+from running import run_tool
+
 # The sources these tests belong to: a git clone, or an unpacked source tarball.
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The maker that the tests' releases name.
@@ -97,8 +99,7 @@ def release_version(clone):
     """The version that a release made from the clone's last commit bears, a
     snapshot's as CONTRIBUTING.md's "Making a release" has it."""
     def git(*arguments):
-        return subprocess.run(["git", "-C", clone, *arguments], check=True, capture_output=True, text=True,
-                              env={**os.environ, "TZ": "UTC"}).stdout.strip()
+        return run_tool(["git", "-C", clone, *arguments], text=True, env={**os.environ, "TZ": "UTC"}).stdout.strip()
     version = version_of(clone)
     setting = git("log", "-1", "--format=%H", "-G", r"^project\(stringvergleich VERSION ", "--", "CMakeLists.txt")
     commit, day = git("log", "-1", "--date=format-local:%Y%m%d", "--format=%H %cd").split()
