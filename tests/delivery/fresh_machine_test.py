@@ -27,7 +27,7 @@ import urllib.request
 
 import readme
 from release_layout import MAINTAINER, copy_sources, why_no_git_clone
-from running import run_command
+from running import run_command, run_tool
 from test_folders import temporary_folder
 from test_script import skip
 from time_limits import seconds
@@ -83,7 +83,7 @@ def why_it_cannot_run(address):
 
 
 def sh(*command, **options):
-    return subprocess.run(command, check=True, capture_output=True, timeout=seconds(900), **options)
+    return run_tool(command, timeout=seconds(900), **options)
 
 
 def pristine_system(address):
@@ -137,8 +137,9 @@ class FreshMachineTest(unittest.TestCase):
         sh("chown", "-R", f"{owner}:{owner}", target)
 
     def assertDialogue(self, done):
-        self.assertEqual(done.stdout, transcript(FIRST_GREATER, 3), done.stderr.decode(errors="replace")[-3000:])
-        self.assertEqual(done.returncode, 0)
+        said = done.stderr.decode(errors="replace")[-3000:]
+        self.assertEqual(done.stdout, transcript(FIRST_GREATER, 3), said)
+        self.assertEqual(done.returncode, 0, said)
 
     def test_as_root(self):
         root = self.new_machine()
