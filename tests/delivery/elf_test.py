@@ -6,10 +6,10 @@ Usage: elf_test.py -- [EMULATOR...] PROGRAM
 """
 
 import re
-import subprocess
 import sys
 import unittest
 
+from running import run_tool
 from test_script import command_line, require_tools, skip
 
 # What the program may load, by machine: the C library, and on aarch64 the
@@ -25,7 +25,7 @@ PROGRAM_FILE = command_line()[1][-1]
 
 
 def readelf(option):
-    return subprocess.run(["readelf", "-W", option, PROGRAM_FILE], capture_output=True, text=True, check=True).stdout
+    return run_tool(["readelf", "-W", option, PROGRAM_FILE], text=True).stdout
 
 
 class ElfTest(unittest.TestCase):

@@ -33,8 +33,9 @@ class FreshMachineTest(unittest.TestCase):
         sh("chown", "-R", f"{owner}:{owner}", target)
 
     def assertDialogue(self, done):
-        self.assertEqual(done.stdout, transcript(FIRST_GREATER, 3), done.stderr.decode(errors="replace")[-3000:])
-        self.assertEqual(done.returncode, 0)
+        said = done.stderr.decode(errors="replace")[-3000:]
+        self.assertEqual(done.stdout, transcript(FIRST_GREATER, 3), said)
+        self.assertEqual(done.returncode, 0, said)
 
     def test_as_root(self):
         root = new_machine(self, IMAGE)

@@ -18,7 +18,7 @@ import sys
 import unittest
 
 from release_layout import copy_sources
-from running import run_command
+from running import run_command, run_tool
 from test_folders import EXERCISES, temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
@@ -37,8 +37,8 @@ def environment():
     env = {name: value for name, value in os.environ.items()
            if not name.startswith(("STRINGVERGLEICH_", "CTEST_")) and name not in ("PYTHONPATH", "CXXFLAGS", "LDFLAGS")}
     if shutil.which("dpkg-buildflags"):
-        flags = {name: subprocess.run(["dpkg-buildflags", "--get", name], check=True, capture_output=True,
-                                      text=True).stdout.strip() for name in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+        flags = {name: run_tool(["dpkg-buildflags", "--get", name], text=True).stdout.strip()
+                 for name in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
         env.update(CXXFLAGS=f"{flags['CXXFLAGS']} {flags['CPPFLAGS']}".strip(), LDFLAGS=flags["LDFLAGS"])
     return env
 

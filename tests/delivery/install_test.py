@@ -26,7 +26,7 @@ import readme
 from lintian import lintian_complaints
 from release_layout import (DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, SNAPSHOT_MARK, SOURCE, VERSION,
                             built_version, copy_sources, files_under)
-from running import run, run_command
+from running import run, run_command, run_tool
 from test_folders import temporary_folder
 from test_script import command_line
 from time_limits import seconds
@@ -87,7 +87,7 @@ class InstallTest(unittest.TestCase):
         bystander = os.path.join(folder, "pre")
         with open(bystander, "w") as file:
             file.write("not installed\n")
-        subprocess.run(["cmake", "--install", BUILD, "--prefix", stage], check=True, capture_output=True)
+        run_tool(["cmake", "--install", BUILD, "--prefix", stage])
         self.check_tree(stage, INSTALLED_FILES)
         # The README's command, with this build's manifest for build/program's.
         manifest = "build/program/install_manifest.txt"
@@ -108,8 +108,7 @@ class InstallTest(unittest.TestCase):
         done = cpack(folder)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         [package] = glob.glob(os.path.join(folder, "*.deb"))
-        fields = subprocess.run(["dpkg-deb", "-f", package, "Package", "Version", "Section", "Depends"],
-                                check=True, capture_output=True, text=True).stdout
+        fields = run_tool(["dpkg-deb", "-f", package, "Package", "Version", "Section", "Depends"], text=True).stdout
         self.assertIn("Package: stringvergleich\n", fields)
         self.assertIn("Section: utils\n", fields)
         self.assertIn(f"Version: {built_version(SOURCE)}-1\n", fields)

@@ -41,7 +41,7 @@ import readme
 from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, built_version, files_under,
                             release_files, release_names, why_no_git_clone)
-from running import run, run_command
+from running import run, run_command, run_tool
 from test_folders import temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
@@ -255,8 +255,7 @@ class ReleaseTest(unittest.TestCase):
         # Every entry of every archive, the man pages' date and the Debian
         # changelog's: of the commit, or of the SOURCE_DATE_EPOCH the caller
         # set, which the source tarball, git's of the commit, does not take.
-        committed = int(subprocess.run(["git", "-C", SOURCE, "log", "-1", "--format=%ct"], check=True,
-                                       capture_output=True, text=True).stdout)
+        committed = int(run_tool(["git", "-C", SOURCE, "log", "-1", "--format=%ct"], text=True).stdout)
         for dist, built in ((self.dist, committed), (self.dated, CALLERS_EPOCH)):
             with self.subTest(built=time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(built))):
                 for kind, name in self.files.items():
@@ -279,8 +278,8 @@ class ReleaseTest(unittest.TestCase):
         # changelog, the man pages' header, the Windows README.txt and the
         # version resource, whose strings are UTF-16.
         package = self.artifact(self.files["debian"])
-        self.assertEqual(subprocess.run(["dpkg-deb", "-f", package, "Version"], check=True, capture_output=True,
-                                        text=True).stdout.strip(), f"{self.version}-1")
+        self.assertEqual(run_tool(["dpkg-deb", "-f", package, "Version"], text=True).stdout.strip(),
+                         f"{self.version}-1")
         folder = temporary_folder(self)
         subprocess.run(["dpkg-deb", "-x", package, folder], check=True)
         for path, text in (("usr/share/doc/stringvergleich/changelog.Debian.gz", f"stringvergleich ({self.version}-1)"),
@@ -305,7 +304,7 @@ class ReleaseTest(unittest.TestCase):
         if "installed" in installed:
             self.skipTest("stringvergleich is installed on this machine already; it is left as it is")
         package = self.artifact(self.files["debian"])
-        files = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True, text=True).stdout
+        files = run_tool(["dpkg-deb", "-c", package], text=True).stdout
         paths = ["/" + line.split()[-1].lstrip("./") for line in files.splitlines() if not line.startswith("d")]
         # Waits for another apt run to end rather than failing at once.
         apt = ["apt-get", "-y", "-q", "-o", "Dpkg::Use-Pty=0", "-o", "DPkg::Lock::Timeout=300"]
@@ -341,8 +340,7 @@ class ReleaseTest(unittest.TestCase):
                 prefix = os.path.join(folder, top)
                 self.assertEqual(files_under(prefix), PLAIN_FILES)
                 program = os.path.join(prefix, "bin", "stringvergleich")
-                headers = subprocess.run(["readelf", "-W", "-h", "-l", "-d", program], check=True,
-                                         capture_output=True, text=True).stdout
+                headers = run_tool(["readelf", "-W", "-h", "-l", "-d", program], text=True).stdout
                 self.assertRegex(headers, rf"Machine:\s+{name}\n")
                 self.assertNotIn("INTERP", headers)
                 self.assertNotIn("(NEEDED)", headers)
@@ -369,8 +367,8 @@ class ReleaseTest(unittest.TestCase):
         folder = temporary_folder(self)
         tarball = self.artifact(self.files["aarch64"])
         subprocess.run(["tar", "-C", folder, "--strip-components=1", "-xzf", tarball], check=True)
-        code = subprocess.run(["aarch64-linux-gnu-objdump", "-d", os.path.join(folder, "bin", "stringvergleich")],
-                              check=True, capture_output=True, text=True).stdout
+        code = run_tool(["aarch64-linux-gnu-objdump", "-d", os.path.join(folder, "bin", "stringvergleich")],
+                        text=True).stdout
         self.assertIn("\tpaciasp", code)
 
     # As a user, GNU tar clears the setgid bit of a folder that is there, even
@@ -521,7 +519,7 @@ class VersionTest(unittest.TestCase):
         git = ["git", "-C", self.clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid"]
         subprocess.run([*git, "commit", "--quiet", "--allow-empty", "-a", "-m", message], check=True,
                        env={**os.environ, "GIT_COMMITTER_DATE": date, "GIT_AUTHOR_DATE": date})
-        commit = subprocess.run([*git, "rev-parse", "HEAD"], check=True, capture_output=True, text=True).stdout
+        commit = run_tool([*git, "rev-parse", "HEAD"], text=True).stdout
         return f"git20270101.{commit[:7]}"
 
     def named_release(self):

@@ -7,13 +7,12 @@ Usage: zip_test.py BUILD_FOLDER OBJDUMP -- EMULATOR PROGRAM
 """
 
 import os
-import subprocess
 import sys
 import unittest
 import zipfile
 
 from release_layout import SOURCE, WINDOWS_FILES, built_version, release_files, windows_folder
-from running import run
+from running import run, run_tool
 from test_folders import temporary_folder
 from test_script import command_line
 from transcript import DIALOGUES, transcript
@@ -28,8 +27,7 @@ class ZipTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         folder = temporary_folder(cls)
-        subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", folder], check=True,
-                       capture_output=True)
+        run_tool(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", folder])
         cls.zip_path = os.path.join(folder, WINDOWS_ZIP)
         with zipfile.ZipFile(cls.zip_path) as archive:
             archive.extractall(folder)
@@ -51,7 +49,7 @@ class ZipTest(unittest.TestCase):
 
     def test_the_program_is_stripped_and_carries_its_version(self):
         program = os.path.join(self.unpacked, "stringvergleich.exe")
-        sections = subprocess.run([OBJDUMP, "-h", program], check=True, capture_output=True, text=True).stdout
+        sections = run_tool([OBJDUMP, "-h", program], text=True).stdout
         self.assertNotIn(".debug", sections)
         self.assertIn(".rsrc", sections)
         with open(program, "rb") as file:

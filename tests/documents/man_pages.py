@@ -3,7 +3,8 @@
 device, and the commands their examples give, as typed."""
 
 import os
-import subprocess
+
+from running import run_tool
 
 # Each terminal device groff has, and the encoding of what it writes.
 DEVICES = {"utf8": "utf-8", "latin1": "latin-1", "ascii": "ascii"}
@@ -13,8 +14,7 @@ def rendered(page, device="utf8", width=None):
     """The page as text, without bold, underlining or colour, its lines
     width characters long if given."""
     line_length = ["-rLL=%dn" % width] if width else []
-    done = subprocess.run(["groff", "-man", "-T" + device, "-P-cbou", *line_length, page], capture_output=True,
-                          check=True, env={**os.environ, "LC_ALL": "C"})
+    done = run_tool(["groff", "-man", "-T" + device, "-P-cbou", *line_length, page], env={**os.environ, "LC_ALL": "C"})
     return done.stdout.decode(DEVICES[device])
 
 

@@ -260,7 +260,7 @@ class ManTest(unittest.TestCase):
                         result_file, expected = EXAMPLE_RESULTS[command]
                         if result_file:
                             with open(os.path.join(folder, result_file), "rb") as file:
-                                self.assertEqual((done.returncode, file.read()), (0, expected))
+                                self.assertEqual((done.returncode, file.read(), done.stderr), (0, expected, b""))
                         else:
                             self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
                         if command in CONVERTING:

@@ -74,11 +74,18 @@ class KilledMidwayTest(unittest.TestCase):
         env = {**os.environ, MARK: mark, "STRINGVERGLEICH_TEST_FOLDERS": place,
                "STRINGVERGLEICH_TEST_NAME": "victim"}
         folder = os.path.join(place, folder_name("victim"))
-        victim = start([sys.executable, __file__, "victim", "--", *PROGRAM], stdout=subprocess.PIPE,
-                       stderr=subprocess.DEVNULL, env=env)
+        # What the test to be killed says, which shows why where it fails before it is ready.
+        said = os.path.join(place, "victim's output")
+        with open(said, "wb") as log:
+            victim = start([sys.executable, __file__, "victim", "--", *PROGRAM], stdout=subprocess.PIPE,
+                           stderr=log, env=env)
         self.addCleanup(end, victim)
         self.addCleanup(victim.stdout.close)
-        victims_folders = json.loads(victim.stdout.readline())
+        ready = victim.stdout.readline()
+        if not ready:
+            with open(said, errors="replace") as log:
+                raise AssertionError(f"the test to be killed ended before it was ready:\n{log.read()}")
+        victims_folders = json.loads(ready)
         self.assertGreaterEqual(len(marked_processes(mark)), 4, "the test, tmux, the program, the held program")
         kill_like_ctest(victim.pid)
 

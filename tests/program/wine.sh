@@ -1,36 +1,64 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Starts or stops the Wine prefix named by WINEPREFIX, for one test run:
-#   wine.sh start | wine.sh stop
-# Wine's server and services keep the standard streams of whatever starts
-# them, so they get /dev/null, never a test's pipe. TMPDIR is the run's own
-# temporary folder, where Wine's server leaves a folder: stop removes it.
-# HOME and the XDG folders are the run's own too, beside the prefix, so that
-# what Wine writes there (fontconfig's cache, menu entries) stays in the build.
+#   wine.sh start|stop PYTHON
+# What Wine says goes to wine.log in the test's own folder, which PYTHON
+# finds by test_folders.py as a test script does (CTest gives the test's
+# name and place). Wine's server and services keep the standard streams of
+# whatever starts them: they get that file, never a test's pipe, which would
+# stay open until they end. A step that fails says which it was, its exit
+# status and what Wine said. TMPDIR is the run's own temporary folder, where
+# Wine's server leaves a folder: stop removes it. HOME and the XDG folders
+# are the run's own too, beside the prefix, so that what Wine writes there
+# (fontconfig's cache, menu entries) stays in the build.
 set -e
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
+folder=$("$2" -c 'import os, sys, test_folders; sys.stdout.buffer.write(os.fsencode(test_folders.test_folder()))')
+log=$folder/wine.log
+: >"$log"
+
+# Runs a command of Wine's on no input, what it says to the log after a line
+# that names it.
+logged() {
+  echo "\$ $*" >>"$log"
+  "$@" </dev/null >>"$log" 2>&1
+}
+
+# A step that must work: one that fails ends the script, saying so.
+step() {
+  said=$(wc -c <"$log")
+  status=0
+  logged "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "wine.sh: $* failed with exit status $status. Wine said (also in $log):"
+    tail -c +"$((said + 1))" "$log"
+    exit 1
+  fi
+}
+
 case "$1" in
   start)
-    mkdir -p "$WINEPREFIX" "$TMPDIR" "$HOME"
+    # Wine makes the prefix itself, and says why where it cannot.
+    mkdir -p "$TMPDIR" "$HOME"
     # A run killed before its stop left its server running, which would keep
     # the wait below waiting.
-    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    logged "$wineserver" -k || true
     # wineboot returns while the processes it started still set the prefix up
     # (the services, their drivers, the desktop, fontconfig's first cache):
     # wineserver -w waits until every one of them has ended, and the server
     # with them, which saves the registry. A test that started earlier would
     # race them, and a fresh prefix is the slowest on a busy machine.
-    "$wine" wineboot --init </dev/null >/dev/null 2>&1
-    "$wineserver" -w </dev/null >/dev/null 2>&1
+    step "$wine" wineboot --init
+    step "$wineserver" -w
     # Then one server for the whole run, its services started before the
     # first test: no test waits for them or runs beside their start.
-    "$wineserver" -p </dev/null >/dev/null 2>&1
-    "$wine" wineboot </dev/null >/dev/null 2>&1
+    step "$wineserver" -p
+    step "$wine" wineboot
     ;;
   stop)
-    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
-    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+    logged "$wineserver" -k || true
+    logged "$wineserver" -w || true
     # Only the run's own folder, never a temporary folder others share.
     case "$TMPDIR" in
       */wine-tmp) rm -rf "$TMPDIR" ;;

@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import urllib.request
 
-from running import run_command
+from running import run_command, run_tool
 from test_folders import temporary_folder
 from test_script import skip
 from time_limits import seconds
@@ -67,7 +67,7 @@ def why_no_machine(address):
 
 
 def sh(*command, **options):
-    return subprocess.run(command, check=True, capture_output=True, timeout=seconds(900), **options)
+    return run_tool(command, timeout=seconds(900), **options)
 
 
 def pristine_system(address):

@@ -6,6 +6,7 @@ import os
 import struct
 import subprocess
 
+from running import run_tool
 from time_limits import wait_until
 
 
@@ -51,7 +52,7 @@ def how_it_stands(name, pid):
 
 def parents():
     """The parent of each process, by ps, which every POSIX system has."""
-    done = subprocess.run(["ps", "-A", "-o", "pid=,ppid="], capture_output=True, text=True, check=True)
+    done = run_tool(["ps", "-A", "-o", "pid=,ppid="], text=True)
     return {int(pid): int(ppid) for pid, ppid in (line.split() for line in done.stdout.splitlines())}
 
 

@@ -11,6 +11,8 @@ import re
 import shutil
 import subprocess
 
+from running import run_tool
+
 # The sources these tests belong to: a git clone, or an unpacked source tarball.
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The maker that the tests' releases name.

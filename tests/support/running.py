@@ -53,6 +53,26 @@ def run_command(command, input=None, timeout=None, setup=None, capture_output=Fa
     return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
 
 
+class ToolFailed(subprocess.CalledProcessError):
+    """A tool that failed, saying what it said: the exception that
+    subprocess.run's check raises says only the command and its status."""
+
+    def __str__(self):
+        said = "".join(output.decode(errors="replace") if isinstance(output, bytes) else output
+                       for output in (self.stdout, self.stderr) if output)
+        return f"{super().__str__()} It said:\n{said[-20000:]}"
+
+
+def run_tool(command, **options):
+    """Runs a tool to its end as subprocess.run does, what it writes captured;
+    returns its subprocess.CompletedProcess. A tool that fails raises
+    ToolFailed, which fails the test with what the tool said."""
+    done = subprocess.run(command, capture_output=True, **options)
+    if done.returncode != 0:
+        raise ToolFailed(done.returncode, command, done.stdout, done.stderr)
+    return done
+
+
 def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None, stdout=subprocess.PIPE, timeout=30):
     """Runs the program once, or the given command, for up to timeout
     seconds, scaled; returns (exit status, stdout bytes, stderr bytes). Its

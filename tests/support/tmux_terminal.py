@@ -11,7 +11,7 @@ import signal
 import subprocess
 
 from processes import children, command_name, descendants, how_it_stands, in_session, process_state
-from running import end, start
+from running import end, run_tool, start
 from test_folders import temporary_folder
 from time_limits import seconds, wait_until
 from transcript import (CLOSING_PROMPT, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT, FIRST_PROMPT_SHOWN, GAP,
@@ -58,14 +58,19 @@ class Terminal:
         self.typed, self.pane_session = [], None
         with open(os.path.join(self.folder, "tmux.conf"), "w") as file:
             file.write("set -g remain-on-exit on\nset -g history-limit 1000\n")
-        self.server = start(["tmux", "-D", "-S", "tmux.socket", "-f", "tmux.conf"], cwd=self.folder,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What the server says goes to a file, which a server that fails to start shows.
+        self.server_log = os.path.join(self.folder, "tmux.log")
+        with open(self.server_log, "wb") as log:
+            self.server = start(["tmux", "-D", "-S", "tmux.socket", "-f", "tmux.conf"], cwd=self.folder,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         test.addCleanup(self.stop)
         wait_until("the tmux server to start",
                    lambda: os.path.exists(self.socket_path) or self.server.poll() is not None,
                    how_things_stand=lambda: "the server has not made its socket")
         if self.server.poll() is not None:
-            raise AssertionError(f"the tmux server ended with status {self.server.returncode} as it started")
+            with open(self.server_log, errors="replace") as log:
+                raise AssertionError(f"the tmux server ended with status {self.server.returncode} as it started:\n"
+                                     f"{log.read()}")
         run = " ".join(shlex.quote(part) for part in program)
         if redirect_to:
             run += " > " + shlex.quote(redirect_to)
@@ -90,10 +95,9 @@ class Terminal:
                     pass
         end(self.server)
 
-    def tmux(self, *arguments, check=True):
-        return subprocess.run(["tmux", "-S", "tmux.socket", *arguments], cwd=self.folder, check=check,
-                              capture_output=True, text=True, encoding="utf-8", errors="replace",
-                              timeout=seconds(30)).stdout
+    def tmux(self, *arguments):
+        return run_tool(["tmux", "-S", "tmux.socket", *arguments], cwd=self.folder, text=True, encoding="utf-8",
+                        errors="replace", timeout=seconds(30)).stdout
 
     def keys(self, *keys):
         self.typed.extend(keys)

@@ -75,10 +75,9 @@ def program_on_path(test):
     stringvergleich, behind the emulator where there is one."""
     program = command_line()[1]
     start = " ".join(shlex.quote(part) for part in program)
-    if under_wine(program):
-        # In the C locale, which the documents' commands are tried in, Wine
-        # cannot take a path that holds an umlaut, as the test's folder does
-        # (it cannot open its working folder). Wine alone gets a UTF-8
-        # locale; the program's bytes do not depend on it.
-        start = "env LC_ALL=C.UTF-8 " + start
+    if under_wine(program) and "LC_ALL" in os.environ:
+        # Wine keeps the locale the tests' Wine environment gives it
+        # (tests/CMakeLists.txt says why), also where a document's command
+        # runs in another, the C locale say.
+        start = f"env LC_ALL={shlex.quote(os.environ['LC_ALL'])} {start}"
     return tool_folder(test, stand_ins=[("stringvergleich", f'exec {start} "$@"')])
