@@ -12,6 +12,9 @@
 # are the run's own too, beside the prefix, so that what Wine writes there
 # (fontconfig's cache, menu entries) stays in the build.
 set -e
+# Wine's errors, which the tests' own runs keep quiet, go to the log here too:
+# a step that fails says why, not only its status.
+export WINEDEBUG=fixme-all
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 folder=$("$2" -c 'import os, sys, test_folders; sys.stdout.buffer.write(os.fsencode(test_folders.test_folder()))')
