@@ -31,7 +31,7 @@ import unittest
 
 import readme
 from debian_machine import in_machine, machine_image, new_machine, sh
-from release_layout import BUILT_VERSION, DISTRIBUTION_FILES, MAINTAINER, SOURCE, copy_sources, files_under
+from release_layout import DISTRIBUTION_FILES, MAINTAINER, SOURCE, built_version, copy_sources, files_under
 from skipped_tests import skipped_in_log
 from test_folders import EXERCISES, temporary_folder
 from transcript import FIRST_GREATER, transcript
@@ -69,7 +69,7 @@ endif
 override_dh_auto_configure:
 \tdh_auto_configure -- {LICENCE_OFF} $(TESTING)
 """
-CHANGELOG = f"""stringvergleich ({BUILT_VERSION}-1) unstable; urgency=medium
+CHANGELOG = f"""stringvergleich ({{version}}-1) unstable; urgency=medium
 
   * Packaged for the test of a distribution's build.
 
@@ -95,9 +95,11 @@ class DebianBuildTest(unittest.TestCase):
         user = (int(done.stdout), "/home/user")
         sources = os.path.join(user[1], *PLACE)
         copy_sources(root + sources)
+        # The version the copy builds as: an unpacked tarball's, without git.
+        version = built_version(root + sources)
         debian = os.path.join(root + sources, "debian")
         os.mkdir(debian)
-        for name, text in (("control", CONTROL), ("rules", RULES), ("changelog", CHANGELOG)):
+        for name, text in (("control", CONTROL), ("rules", RULES), ("changelog", CHANGELOG.format(version=version))):
             with open(os.path.join(debian, name), "w") as file:
                 file.write(text)
         os.chmod(os.path.join(debian, "rules"), 0o755)
@@ -116,7 +118,7 @@ class DebianBuildTest(unittest.TestCase):
             said = (done.stdout + done.stderr).decode(errors="replace")
             self.assertEqual(done.returncode, 0, said[-20000:])
             [package] = glob.glob(os.path.join(root + os.path.dirname(sources), "stringvergleich_*.deb"))
-            self.assertEqual(os.path.basename(package), f"stringvergleich_{BUILT_VERSION}-1_amd64.deb")
+            self.assertEqual(os.path.basename(package), f"stringvergleich_{version}-1_amd64.deb")
             unpacked = os.path.join(temporary_folder(self), "package")
             sh("dpkg-deb", "-x", package, unpacked)
             self.assertEqual(files_under(unpacked), PACKAGE_FILES)

@@ -31,7 +31,7 @@ from users import PLAIN_USER, as_user, why_no_other_user
 # suite itself, which it would otherwise start again from inside itself.
 RELEASE, BUILD, INSTALL = readme.block_after("Build and test as yourself")
 REMOVAL = readme.command(r"xargs .* < build/program/install_manifest\.txt")
-PACKAGE = readme.command(r"(\S+=\S+ )*cpack -G DEB .*")
+PACKAGE = readme.PACKAGE_COMMAND
 # The prefix the README installs into, which "any prefix" replaces.
 README_PREFIX = "/usr/local"
 PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file")
