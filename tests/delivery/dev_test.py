@@ -74,8 +74,8 @@ exit 1
 
 
 def dev_presets():
-    """The presets ./dev test runs, in order, and the locale of each, as dev lists them."""
-    with open(os.path.join(SOURCE, "dev")) as file:
+    """The presets ./dev test runs, in order, and the locale of each, as tools/test lists them."""
+    with open(os.path.join(SOURCE, "tools", "test")) as file:
         entries = re.search(r"^ *presets=\(([^)]*)\)", file.read(), re.MULTILINE).group(1).split()
     return [tuple(entry.split(":")) for entry in entries]
 
