@@ -32,9 +32,12 @@ import unittest
 import readme
 from debian_machine import in_machine, machine_image, new_machine, sh
 from release_layout import DISTRIBUTION_FILES, MAINTAINER, SOURCE, built_version, copy_sources, files_under
-from skipped_tests import skipped_in_log
 from test_folders import EXERCISES, temporary_folder
 from transcript import FIRST_GREATER, transcript
+
+# ./dev test's report, which reads the skips as this test does.
+sys.path.append(os.path.join(SOURCE, "tools"))
+from test_report import skipped_in_log  # noqa: E402
 
 # The folder debhelper builds in, on amd64.
 BUILD_FOLDER = "obj-x86_64-linux-gnu"

@@ -74,8 +74,8 @@ exit 1
 
 
 def dev_presets():
-    """The presets ./dev test runs, in order, and the locale of each, as dev lists them."""
-    with open(os.path.join(SOURCE, "dev")) as file:
+    """The presets ./dev test runs, in order, and the locale of each, as tools/test lists them."""
+    with open(os.path.join(SOURCE, "tools", "test")) as file:
         entries = re.search(r"^ *presets=\(([^)]*)\)", file.read(), re.MULTILINE).group(1).split()
     return [tuple(entry.split(":")) for entry in entries]
 
@@ -184,7 +184,7 @@ class DevTest(unittest.TestCase):
         done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, timeout=seconds(300))
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-3000:])
-        # What the last lines make of the skips is skipped_tests_test's to
+        # What the last lines make of the skips is test_report_test's to
         # check; here, that they come last, after every preset's run, and
         # name each preset's skips.
         lines = done.stdout.splitlines()

@@ -13,7 +13,7 @@ it skipped on a line. What a cross-built program cannot do under its
 emulator skips in every run; in the builds for this machine CI, which runs
 ./dev test as root, skips nothing. Exits with 1 if a step failed.
 
-Usage: skipped_tests.py [--ran NAME RESULT START END FOLDER LOCALE | --not-run NAME]...
+Usage: test_report.py [--ran NAME RESULT START END FOLDER LOCALE | --not-run NAME]...
   RESULT is passed or failed; START and END are seconds since the epoch;
   FOLDER and LOCALE are a preset's build folder and the locale it ran in,
   empty for another step.
