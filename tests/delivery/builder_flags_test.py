@@ -5,7 +5,7 @@ dpkg-buildflags sets them, the program's compile line keeps them and adds
 none of their kinds; configured without them, it has the project's. The
 project is configured, not built.
 
-Usage: builder_flags_test.py CMAKE GENERATOR MAKE_PROGRAM COMPILER -- [EMULATOR...] PROGRAM
+Usage: builder_flags_test.py CMAKE GENERATOR MAKE_PROGRAM COMPILER
 """
 
 import json

@@ -16,7 +16,7 @@ for the licence, and once installed runs the dialogue.
 Needs root, debootstrap and the archive (tests/support/debian_machine.py);
 without them it says why and is skipped.
 
-Usage: debian_build_test.py -- PROGRAM
+Usage: debian_build_test.py
 """
 
 import datetime

@@ -12,7 +12,7 @@ the build that runs this test, and a stand-in project whose tests skip; and,
 where a preset fails, with how each went, its failed tests and what did not
 run: with a stand-in test that fails without a locale.
 
-Usage: dev_test.py GENERATOR MAKE_PROGRAM -- PROGRAM
+Usage: dev_test.py GENERATOR MAKE_PROGRAM
 """
 
 import os

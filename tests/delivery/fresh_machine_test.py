@@ -10,7 +10,7 @@ refuse, leaving nothing installed and nothing built.
 Needs a git clone, root, debootstrap and the archive
 (tests/support/debian_machine.py); without them it says why and is skipped.
 
-Usage: fresh_machine_test.py -- PROGRAM
+Usage: fresh_machine_test.py
 """
 
 import os

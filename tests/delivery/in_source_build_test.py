@@ -7,7 +7,7 @@ machine has CPUs; by a plain user where root runs it. The inner build has
 the project's own tests off, as a distribution's has: this one is not among
 what it runs.
 
-Usage: in_source_build_test.py -- PROGRAM
+Usage: in_source_build_test.py
 """
 
 import os

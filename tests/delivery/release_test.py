@@ -15,7 +15,7 @@ the README says; the source tarball, unpacked, builds and passes its tests
 as a plain user, with git on PATH and without; a compiler's warning stops
 no file of the release.
 
-Usage: release_test.py -- PROGRAM
+Usage: release_test.py
 """
 
 import glob

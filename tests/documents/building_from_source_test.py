@@ -6,7 +6,7 @@ where root runs it. The program's build, its install into a prefix of the
 test's (the README's "or any prefix") and its removal by the install's list,
 and the Debian package from cpack.
 
-Usage: building_from_source_test.py -- PROGRAM
+Usage: building_from_source_test.py
 """
 
 import glob

@@ -5,7 +5,7 @@ tarballs' removal, run as written, leaves /usr/local as it was, and a
 user's ~/.local; and it names neither a commit nor a version, which the
 changelog's newest heading gives.
 
-Usage: readme_test.py -- [EMULATOR...] PROGRAM
+Usage: readme_test.py
 """
 
 import glob

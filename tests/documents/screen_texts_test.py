@@ -6,7 +6,7 @@ program, which must write what the program writes for the comparison to be
 fair. Each is checked against src/screen_texts.h, read as the compiler
 reads it, and a failure names the text that differs.
 
-Usage: screen_texts_test.py PAGE... -- [EMULATOR...] PROGRAM
+Usage: screen_texts_test.py PAGE...
 """
 
 import os

@@ -9,7 +9,7 @@ preset whose tests failed, with the steps after it not run; one that failed
 before its tests, whose results are an earlier run's; one that failed after
 its tests passed; a failed benchmark.
 
-Usage: skipped_tests_test.py -- PROGRAM
+Usage: skipped_tests_test.py
 """
 
 import os

@@ -4,7 +4,7 @@ holds a blank: a tool put there runs as from its own place, also a script
 that names itself by an unquoted $0 (Debian's valgrind); a stand-in gets its
 arguments as given; a PATH without one tool holds the others.
 
-Usage: tool_folders_test.py -- PROGRAM
+Usage: tool_folders_test.py
 """
 
 import os

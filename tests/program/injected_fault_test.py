@@ -11,7 +11,7 @@ log; the faults are then injected into those calls one at a time. Only the
 program's own calls on its streams and its terminal are traced and counted,
 not those of the loader or a sanitizer's run-time, whose number varies.
 
-Usage: injected_fault_test.py SHORT_WRITES_LIBRARY -- [EMULATOR...] PROGRAM
+Usage: injected_fault_test.py [SHORT_WRITES_LIBRARY] -- [EMULATOR...] PROGRAM
 """
 
 import os

@@ -2,7 +2,7 @@
 """The real program under valgrind's memcheck, on a few inputs that take
 every path: each verdict, long words and lines, and input that ends early.
 
-Usage: memcheck_test.py -- PROGRAM
+Usage: memcheck_test.py -- [EMULATOR...] PROGRAM
 """
 
 import sys

@@ -3,10 +3,12 @@
 
 Every test script is started as
 
-    SCRIPT [ARGUMENT...] -- [EMULATOR...] PROGRAM
+    SCRIPT [ARGUMENT...] [-- [EMULATOR...] PROGRAM]
 
-where the words after "--" are the command that starts the program: its path,
-behind an emulator's command when the program was cross-built.
+where the words after "--", which a script that runs the program is given
+(add_test_script's PROGRAM, in tests/CMakeLists.txt), are the command that
+starts the program: its path, behind an emulator's command when the program
+was cross-built.
 """
 
 import os
@@ -28,6 +30,16 @@ def command_line():
     if program:
         program[-1] = os.path.abspath(program[-1])
     return sys.argv[1:at], program
+
+
+def program_command():
+    """The command after "--" that starts the program, for a helper that
+    runs it; a script given none fails here, saying so."""
+    command = command_line()[1]
+    if not command:
+        raise AssertionError(f"{os.path.basename(sys.argv[0])} was given no program to run: "
+                             "add_test_script(... PROGRAM ...) gives it one")
+    return command
 
 
 def under_wine(program):

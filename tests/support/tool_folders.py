@@ -15,7 +15,7 @@ import shutil
 import stat
 
 from test_folders import temporary_folder
-from test_script import command_line, under_wine
+from test_script import program_command, under_wine
 
 
 def _script(folder, name, body):
@@ -73,7 +73,7 @@ def path_without(tool, test, for_other_users=False):
 def program_on_path(test):
     """A folder for PATH that holds the program as the documents name it,
     stringvergleich, behind the emulator where there is one."""
-    program = command_line()[1]
+    program = program_command()
     start = " ".join(shlex.quote(part) for part in program)
     if under_wine(program) and "LC_ALL" in os.environ:
         # Wine keeps the locale the tests' Wine environment gives it
