@@ -17,7 +17,7 @@ import subprocess
 import sys
 import unittest
 
-from release_layout import SOURCE
+from sources import SOURCE
 from test_folders import temporary_folder
 from test_script import command_line, skip
 

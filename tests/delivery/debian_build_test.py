@@ -31,8 +31,9 @@ import unittest
 
 import readme
 from debian_machine import in_machine, machine_image, new_machine, sh
-from release_layout import BUILT_VERSION, DISTRIBUTION_FILES, MAINTAINER, SOURCE, copy_sources, files_under
+from release_layout import DISTRIBUTION_FILES, MAINTAINER, files_under
 from skipped_tests import skipped_in_log
+from sources import BUILT_VERSION, SOURCE, copy_sources
 from test_folders import EXERCISES, temporary_folder
 from transcript import FIRST_GREATER, transcript
 

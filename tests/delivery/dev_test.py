@@ -24,7 +24,8 @@ import sys
 import unittest
 
 from presets import write_presets
-from release_layout import MAINTAINER, SOURCE, copy_sources
+from release_layout import MAINTAINER
+from sources import SOURCE, copy_sources
 from test_folders import temporary_folder
 from test_script import command_line
 from time_limits import seconds

@@ -21,7 +21,8 @@ import unittest
 
 import readme
 from debian_machine import in_machine, machine_image, new_machine, sh
-from release_layout import MAINTAINER, copy_sources, why_no_git_clone
+from release_layout import MAINTAINER
+from sources import copy_sources, why_no_git_clone
 from transcript import FIRST_GREATER, transcript
 
 

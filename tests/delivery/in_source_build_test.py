@@ -17,8 +17,8 @@ import subprocess
 import sys
 import unittest
 
-from release_layout import copy_sources
 from running import run_command, run_tool
+from sources import copy_sources
 from test_folders import EXERCISES, temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds

@@ -24,9 +24,9 @@ import unittest
 
 import readme
 from lintian import lintian_complaints
-from release_layout import (DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, SNAPSHOT_MARK, SOURCE, VERSION,
-                            built_version, copy_sources, files_under)
+from release_layout import DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, files_under
 from running import run, run_command, run_tool
+from sources import SNAPSHOT_MARK, SOURCE, VERSION, built_version, copy_sources
 from test_folders import temporary_folder
 from test_script import command_line
 from time_limits import seconds

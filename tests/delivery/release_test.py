@@ -39,9 +39,9 @@ import zipfile
 
 import readme
 from lintian import lintian_complaints
-from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, built_version, files_under,
-                            release_files, release_names, why_no_git_clone)
+from release_layout import CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names
 from running import run, run_command, run_tool
+from sources import SOURCE, VERSION, built_version, why_no_git_clone
 from test_folders import temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds

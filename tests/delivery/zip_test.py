@@ -11,8 +11,9 @@ import sys
 import unittest
 import zipfile
 
-from release_layout import SOURCE, WINDOWS_FILES, built_version, release_files, windows_folder
+from release_layout import WINDOWS_FILES, release_files, windows_folder
 from running import run, run_tool
+from sources import SOURCE, built_version
 from test_folders import temporary_folder
 from test_script import command_line
 from transcript import DIALOGUES, transcript

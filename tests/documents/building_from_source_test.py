@@ -18,8 +18,9 @@ import sys
 import unittest
 
 import readme
-from release_layout import DEBIAN_FILES, PLAIN_FILES, copy_sources, files_under
+from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from running import run, run_command
+from sources import copy_sources
 from test_folders import EXERCISES, temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds

@@ -19,8 +19,8 @@ import unittest
 
 import readme
 from man_pages import DEVICES, commands, rendered
-from release_layout import SNAPSHOT_MARK, SOURCE, VERSION, built_version
 from running import run, run_command
+from sources import SNAPSHOT_MARK, SOURCE, VERSION, built_version
 from test_folders import temporary_folder
 from test_script import command_line, require_tools
 from time_limits import seconds

@@ -18,7 +18,8 @@ import sys
 import unittest
 
 import readme
-from release_layout import INSTALLED, PLAIN_ONLY, SOURCE, VERSION, source_files
+from release_layout import INSTALLED, PLAIN_ONLY
+from sources import SOURCE, VERSION, source_files
 from test_folders import temporary_folder
 
 # The Debian packages that provide each tool or CMake package, any one of

@@ -19,8 +19,8 @@ import unittest
 import readme
 import transcript
 from man_pages import rendered
-from release_layout import SOURCE
 from running import run_command
+from sources import SOURCE
 from test_folders import temporary_folder
 from test_script import command_line
 from time_limits import seconds

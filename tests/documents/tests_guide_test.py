@@ -17,8 +17,8 @@ import unittest
 
 import readme
 from presets import write_presets
-from release_layout import SOURCE
 from running import run_command
+from sources import SOURCE
 from test_folders import temporary_folder, test_folder
 from test_script import SKIPPED, command_line
 from time_limits import seconds

@@ -5,7 +5,7 @@ written; the same for another of the sources' documents, given its text."""
 import os
 import re
 
-from release_layout import SOURCE
+from sources import SOURCE
 
 
 def document_text(name):
