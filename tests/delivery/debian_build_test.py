@@ -33,7 +33,7 @@ import readme
 from debian_machine import in_machine, machine_image, new_machine, sh
 from release_layout import DISTRIBUTION_FILES, MAINTAINER, files_under
 from skipped_tests import skipped_in_log
-from sources import BUILT_VERSION, SOURCE, copy_sources
+from sources import SOURCE, built_version, copy_sources
 from test_folders import EXERCISES, temporary_folder
 from transcript import FIRST_GREATER, transcript
 
@@ -70,12 +70,18 @@ endif
 override_dh_auto_configure:
 \tdh_auto_configure -- {LICENCE_OFF} $(TESTING)
 """
-CHANGELOG = f"""stringvergleich ({BUILT_VERSION}-1) unstable; urgency=medium
+
+
+def changelog(version):
+    """The packager's debian/changelog, for the version the sources build."""
+    return f"""stringvergleich ({version}-1) unstable; urgency=medium
 
   * Packaged for the test of a distribution's build.
 
  -- {MAINTAINER}  {email.utils.format_datetime(datetime.datetime(2026, 12, 19, tzinfo=datetime.timezone.utc))}
 """
+
+
 # What dh puts beside the install's documents, Debian's copyright and
 # changelog; and it compresses the README, as Debian's policy has documents
 # of its size.
@@ -96,9 +102,10 @@ class DebianBuildTest(unittest.TestCase):
         user = (int(done.stdout), "/home/user")
         sources = os.path.join(user[1], *PLACE)
         copy_sources(root + sources)
+        version = built_version(root + sources)
         debian = os.path.join(root + sources, "debian")
         os.mkdir(debian)
-        for name, text in (("control", CONTROL), ("rules", RULES), ("changelog", CHANGELOG)):
+        for name, text in (("control", CONTROL), ("rules", RULES), ("changelog", changelog(version))):
             with open(os.path.join(debian, name), "w") as file:
                 file.write(text)
         os.chmod(os.path.join(debian, "rules"), 0o755)
@@ -117,7 +124,7 @@ class DebianBuildTest(unittest.TestCase):
             said = (done.stdout + done.stderr).decode(errors="replace")
             self.assertEqual(done.returncode, 0, said[-20000:])
             [package] = glob.glob(os.path.join(root + os.path.dirname(sources), "stringvergleich_*.deb"))
-            self.assertEqual(os.path.basename(package), f"stringvergleich_{BUILT_VERSION}-1_amd64.deb")
+            self.assertEqual(os.path.basename(package), f"stringvergleich_{version}-1_amd64.deb")
             unpacked = os.path.join(temporary_folder(self), "package")
             sh("dpkg-deb", "-x", package, unpacked)
             self.assertEqual(files_under(unpacked), PACKAGE_FILES)
