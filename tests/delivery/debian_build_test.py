@@ -32,10 +32,10 @@ import unittest
 import readme
 from debian_machine import in_machine, machine_image, new_machine, sh
 from release_layout import DISTRIBUTION_FILES, MAINTAINER, files_under
+from screen_texts import FIRST_GREATER, transcript
 from skipped_tests import skipped_in_log
 from sources import SOURCE, built_version, copy_sources
 from test_folders import EXERCISES, temporary_folder
-from transcript import FIRST_GREATER, transcript
 
 # The folder debhelper builds in, on amd64.
 BUILD_FOLDER = "obj-x86_64-linux-gnu"

@@ -22,8 +22,8 @@ import unittest
 import readme
 from debian_machine import in_machine, machine_image, new_machine, sh
 from release_layout import MAINTAINER
+from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources, why_no_git_clone
-from transcript import FIRST_GREATER, transcript
 
 
 class FreshMachineTest(unittest.TestCase):

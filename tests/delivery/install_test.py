@@ -26,12 +26,12 @@ import readme
 from lintian import lintian_complaints
 from release_layout import DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, files_under
 from running import run, run_command, run_tool
+from screen_texts import FIRST_GREATER, transcript
 from sources import SNAPSHOT_MARK, SOURCE, VERSION, built_version, copy_sources
 from test_folders import temporary_folder
 from test_script import command_line
 from time_limits import seconds
 from tool_folders import tool_folder
-from transcript import FIRST_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
 EMULATED = len(PROGRAM) > 1

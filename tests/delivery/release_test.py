@@ -41,12 +41,12 @@ import readme
 from lintian import lintian_complaints
 from release_layout import CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names
 from running import run, run_command, run_tool
+from screen_texts import FIRST_GREATER, transcript
 from sources import SOURCE, VERSION, built_version, why_no_git_clone
 from test_folders import temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
 from tool_folders import path_without
-from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 
 # Each release differs from the others in all of these and in its time of

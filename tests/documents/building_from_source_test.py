@@ -20,11 +20,11 @@ import unittest
 import readme
 from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from running import run, run_command
+from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources
 from test_folders import EXERCISES, temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
-from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 
 # The README's build and install, after the line that runs every test. That

@@ -20,12 +20,12 @@ import unittest
 import readme
 from man_pages import DEVICES, commands, rendered
 from running import run, run_command
+from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 from sources import SNAPSHOT_MARK, SOURCE, VERSION, built_version
 from test_folders import temporary_folder
 from test_script import command_line, require_tools
 from time_limits import seconds
 from tool_folders import program_on_path
-from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 
 # Words in UTF-8, one a line, for the examples that read them from a file,
 # and words with a character that Latin-1 lacks, which stops their conversion.

@@ -12,9 +12,9 @@ import unittest
 
 from processes import bytes_waiting, wait_until_blocked_reading
 from running import end, run, start
+from screen_texts import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
 from test_script import command_line, under_wine
 from time_limits import seconds
-from transcript import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
 
 _, PROGRAM = command_line()
 

@@ -22,10 +22,10 @@ import sys
 import unittest
 
 from running import run_command
+from screen_texts import CLEAR, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_folders import temporary_folder
 from test_script import command_line, require_posix, require_tools, skip
 from time_limits import seconds
-from transcript import CLEAR, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
 SHORT_WRITES = os.path.abspath(ARGUMENTS[0]) if ARGUMENTS else ""

@@ -11,10 +11,10 @@ import sys
 import unittest
 
 import readme
+from screen_texts import SECOND_GREATER, screen
 from test_script import require_posix, require_tools
 from tmux_terminal import Terminal
 from tool_folders import program_on_path
-from transcript import SECOND_GREATER, screen
 
 [COMMAND] = readme.block_after(readme.UMLAUTS_IN_A_TERMINAL)
 

@@ -9,9 +9,9 @@ import sys
 import unittest
 
 from running import run_command
+from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_script import command_line, require_tools, skip
 from time_limits import seconds
-from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 _, PROGRAM = command_line()
 
