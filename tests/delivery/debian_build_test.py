@@ -29,7 +29,7 @@ import shutil
 import sys
 import unittest
 
-import readme
+import documents
 from debian_machine import in_machine, machine_image, new_machine, sh
 from release_layout import DISTRIBUTION_FILES, MAINTAINER, files_under
 from screen_texts import FIRST_GREATER, transcript
@@ -41,14 +41,14 @@ from test_folders import EXERCISES, temporary_folder
 BUILD_FOLDER = "obj-x86_64-linux-gnu"
 # Where the user keeps the sources, below the home folder.
 PLACE = (*EXERCISES, "stringvergleich")
-TESTS_OFF = readme.command(r"-DBUILD_TESTING=\w+")
-LICENCE_OFF = readme.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")
+TESTS_OFF = documents.command(r"-DBUILD_TESTING=\w+")
+LICENCE_OFF = documents.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")
 # A packager's debian/ folder, as small as dh allows.
 CONTROL = f"""Source: stringvergleich
 Section: utils
 Priority: optional
 Maintainer: {MAINTAINER}
-Build-Depends: {readme.BUILD_DEPENDS}
+Build-Depends: {documents.BUILD_DEPENDS}
 Standards-Version: 4.6.2
 Rules-Requires-Root: no
 
@@ -113,7 +113,7 @@ class DebianBuildTest(unittest.TestCase):
         sh("chown", "-R", f"{user[0]}:{user[0]}", root + os.path.join(user[1], EXERCISES[0]))
 
         def install(profiles):
-            depends = shlex.quote("build-essential, " + readme.BUILD_DEPENDS)
+            depends = shlex.quote("build-essential, " + documents.BUILD_DEPENDS)
             done = in_machine(root, "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get satisfy -y "
                                     f"--no-install-recommends {profiles} {depends}")
             self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace")[-3000:])
@@ -147,16 +147,17 @@ class DebianBuildTest(unittest.TestCase):
               *(f"{test}: {why}" for test, why in skips), sep="\n", file=sys.stderr)
         # The tests that skip are those the README's table names for what the
         # machine lacks, each for a reason that names what the table names.
-        tools = {tool for tools, _, _ in readme.WITHOUT for tool in tools} - LACKING_ALWAYS
+        tools = {tool for tools, _, _ in documents.WITHOUT for tool in tools} - LACKING_ALWAYS
         found = in_machine(root, "for tool in \"$@\"; do command -v \"$tool\" || true; done", user=user,
                            arguments=sorted(tools))
         lacking = LACKING_ALWAYS | {tool for tool in tools if f"/{tool}\n" not in found.stdout.decode()}
         self.assertEqual(sorted({test.split(":")[0] for test, _ in skips}),
-                         sorted({test for tools, _, tests in readme.WITHOUT if lacking & set(tools) for test in tests}),
+                         sorted({test for tools, _, tests in documents.WITHOUT if lacking & set(tools)
+                                 for test in tests}),
                          f"what skipped, and what the README says skips without {sorted(lacking)}")
         for test, why in skips:
             with self.subTest(test=test):
-                self.assertTrue([tools for tools, _, tests in readme.WITHOUT if test.split(":")[0] in tests
+                self.assertTrue([tools for tools, _, tests in documents.WITHOUT if test.split(":")[0] in tests
                                  and any(re.search(rf"(?<![\w/-]){re.escape(tool)}(?![\w-])", why) for tool in tools)],
                                 f"the README's table names no reason like this: {why}")
 

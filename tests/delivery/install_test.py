@@ -22,7 +22,7 @@ import subprocess
 import sys
 import unittest
 
-import readme
+import documents
 from lintian import lintian_complaints
 from release_layout import DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, files_under
 from running import run, run_command, run_tool
@@ -91,7 +91,7 @@ class InstallTest(unittest.TestCase):
         self.check_tree(stage, INSTALLED_FILES)
         # The README's command, with this build's manifest for build/program's.
         manifest = "build/program/install_manifest.txt"
-        remove = readme.command(r"xargs .* < " + re.escape(manifest))
+        remove = documents.command(r"xargs .* < " + re.escape(manifest))
         remove = remove.replace(manifest, shlex.quote(os.path.join(BUILD, "install_manifest.txt")))
         done = subprocess.run(["sh", "-c", remove], capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -157,7 +157,8 @@ class DistributionBuildTest(unittest.TestCase):
             file.write(SNAPSHOT_MARK + "\n")
         cmake = cached(BUILD, "CMAKE_COMMAND")
         cls.ctest = os.path.join(os.path.dirname(cmake), "ctest")
-        switches = [readme.command(r"-DBUILD_TESTING=\w+"), readme.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")]
+        switches = [documents.command(r"-DBUILD_TESTING=\w+"),
+                    documents.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")]
         env = {**os.environ, "DESTDIR": cls.stage}
         for step in ([cmake, "-S", cls.sources, "-B", cls.build, "-G", cached(BUILD, "CMAKE_GENERATOR"),
                       f"-DCMAKE_MAKE_PROGRAM={cached(BUILD, 'CMAKE_MAKE_PROGRAM')}",

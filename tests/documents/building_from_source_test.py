@@ -17,7 +17,7 @@ import subprocess
 import sys
 import unittest
 
-import readme
+import documents
 from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from running import run, run_command
 from screen_texts import FIRST_GREATER, transcript
@@ -30,9 +30,9 @@ from users import PLAIN_USER, as_user, why_no_other_user
 # The README's build and install, after the line that runs every test. That
 # line, the release workflow, is what runs this test: it is left to the
 # suite itself, which it would otherwise start again from inside itself.
-RELEASE, BUILD, INSTALL = readme.block_after("Build and test as yourself")
-REMOVAL = readme.command(r"xargs .* < build/program/install_manifest\.txt")
-PACKAGE = readme.command(r"(\S+=\S+ )*cpack -G DEB .*")
+RELEASE, BUILD, INSTALL = documents.block_after("Build and test as yourself")
+REMOVAL = documents.command(r"xargs .* < build/program/install_manifest\.txt")
+PACKAGE = documents.command(r"(\S+=\S+ )*cpack -G DEB .*")
 # The prefix the README installs into, which "any prefix" replaces.
 README_PREFIX = "/usr/local"
 PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file")

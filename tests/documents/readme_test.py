@@ -17,7 +17,7 @@ import subprocess
 import sys
 import unittest
 
-import readme
+import documents
 from release_layout import INSTALLED, PLAIN_ONLY
 from sources import SOURCE, VERSION, source_files
 from test_folders import temporary_folder
@@ -118,8 +118,8 @@ def tree(folder):
 
 class ReadmeTest(unittest.TestCase):
     def test_the_apt_line_provides_what_configure_and_the_tests_look_for(self):
-        packages = set(readme.APT_PACKAGES)
-        self.assertTrue({"python3", "libgtest-dev"} <= packages, readme.APT_LINES)
+        packages = set(documents.APT_PACKAGES)
+        self.assertTrue({"python3", "libgtest-dev"} <= packages, documents.APT_LINES)
         for tool, where in sorted(looked_for().items()):
             with self.subTest(tool=tool, where=where):
                 self.assertIn(tool, PROVIDERS, f"{where} looks for {tool}: name its package here, and put it in "
@@ -130,30 +130,30 @@ class ReadmeTest(unittest.TestCase):
 
     def test_the_apt_lines_take_their_packages_from_devs_lists(self):
         self.assertTrue({"cmake", "g++", "tmux"} <= dev_packages(), "./dev's lists, read from it")
-        self.assertEqual(sorted(set(readme.APT_PACKAGES) - dev_packages()), [],
+        self.assertEqual(sorted(set(documents.APT_PACKAGES) - dev_packages()), [],
                          "packages of the README's apt lines that ./dev does not install")
 
     def test_a_distributions_build_has_each_package_of_the_lines_or_its_skips(self):
         # Each package of the apt lines is among the build dependencies, or
         # the table says which tests skip without it, and for what they look.
-        needed = set(readme.BUILD_DEPENDS_PACKAGES) | BUILD_ESSENTIAL
-        tabled = {package for _, packages, _ in readme.WITHOUT for package in packages}
-        self.assertEqual(sorted(set(readme.APT_PACKAGES) - needed - tabled), [],
+        needed = set(documents.BUILD_DEPENDS_PACKAGES) | BUILD_ESSENTIAL
+        tabled = {package for _, packages, _ in documents.WITHOUT for package in packages}
+        self.assertEqual(sorted(set(documents.APT_PACKAGES) - needed - tabled), [],
                          "packages of the apt lines that are neither build dependencies nor in the table")
         found = looked_for()
-        for tools, packages, tests in readme.WITHOUT:
+        for tools, packages, tests in documents.WITHOUT:
             with self.subTest(tools=tools):
                 self.assertTrue(tests)
                 for tool in set(tools) - {"/dev/pts", "root"}:
                     self.assertIn(tool, found, "the tests look for no such tool")
-                    self.assertLessEqual(PROVIDERS[tool] & set(readme.APT_PACKAGES), set(packages),
+                    self.assertLessEqual(PROVIDERS[tool] & set(documents.APT_PACKAGES), set(packages),
                                          f"the apt lines' package of {tool}, missing in its row")
                     self.assertTrue(PROVIDERS[tool] & set(packages), f"{packages} do not provide {tool}")
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "needs apt's package lists, which this "
                                                                       "machine lacks")
     def test_apt_knows_every_package_of_the_line(self):
-        done = subprocess.run(["apt-cache", "show", "--no-all-versions", *readme.APT_PACKAGES], capture_output=True,
+        done = subprocess.run(["apt-cache", "show", "--no-all-versions", *documents.APT_PACKAGES], capture_output=True,
                               text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
 
@@ -166,21 +166,21 @@ class ReadmeTest(unittest.TestCase):
             with self.subTest(existing=existing):
                 folder = temporary_folder(self)
                 prefix = os.path.join(folder, "usr local")
-                self.assertRemoves([], "\n".join(readme.TARBALL_REMOVAL).replace("/usr/local", shlex.quote(prefix)),
+                self.assertRemoves([], "\n".join(documents.TARBALL_REMOVAL).replace("/usr/local", shlex.quote(prefix)),
                                    prefix, "", existing, {**os.environ, "HOME": folder})
 
     def test_the_users_removal_leaves_the_home_folder_as_it_was(self):
         # A new user's home, without the ~/.local that the install makes; one
         # with a share/ of its own there; and one where other programs have
         # files in the folders the tarball uses.
-        [*making, tar] = readme.USER_INSTALL
+        [*making, tar] = documents.USER_INSTALL
         self.assertTrue(tar.startswith("tar -C ~/.local "), tar)
         for existing in (["Dokumente/"], [".local/share/applications/other.desktop"],
                          [".local/bin/other", ".local/share/man/man1/other.1.gz",
                           ".local/share/man/de/man1/other.1.gz", ".local/share/doc/other/README"]):
             with self.subTest(existing=existing):
                 home = os.path.join(temporary_folder(self), "home with blanks")
-                self.assertRemoves(making, "\n".join(readme.USER_REMOVAL), home, ".local", existing,
+                self.assertRemoves(making, "\n".join(documents.USER_REMOVAL), home, ".local", existing,
                                    {**os.environ, "HOME": home})
 
     def assertRemoves(self, making, removal, top, prefix, existing, env):
@@ -207,8 +207,8 @@ class ReadmeTest(unittest.TestCase):
 
     def test_the_readme_names_no_commit_and_no_version(self):
         # It is installed with the program, whose version its reader knows.
-        self.assertNotIn(VERSION, readme.TEXT)
-        commits = [word for word in re.findall(r"\b[0-9a-f]{7,40}\b", readme.TEXT) if re.search(r"[a-f]", word)
+        self.assertNotIn(VERSION, documents.README)
+        commits = [word for word in re.findall(r"\b[0-9a-f]{7,40}\b", documents.README) if re.search(r"[a-f]", word)
                    and re.search(r"[0-9]", word)]
         self.assertEqual(commits, [])
 

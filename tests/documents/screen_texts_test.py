@@ -16,7 +16,7 @@ import subprocess
 import sys
 import unittest
 
-import readme
+import documents
 import screen_texts
 from man_pages import rendered
 from running import run_command
@@ -144,10 +144,10 @@ class ScreenTextsTest(unittest.TestCase):
                             f"{document} quotes {quote!r}, which no text of {HEADER} holds")
 
     def test_the_readme(self):
-        self.assertRunShown("README.md", readme.SAMPLE_SCREEN)
+        self.assertRunShown("README.md", documents.SAMPLE_SCREEN)
         # The sample is the screen, blank lines and all.
-        self.assertEqual(readme.SAMPLE_SCREEN, as_utf8(b"".join(text for _, text in SAMPLE_RUN)).split("\n"))
-        self.assertQuotes("README.md", readme.TEXT, QUOTES["README.md"])
+        self.assertEqual(documents.SAMPLE_SCREEN, as_utf8(b"".join(text for _, text in SAMPLE_RUN)).split("\n"))
+        self.assertQuotes("README.md", documents.README, QUOTES["README.md"])
 
     @unittest.skipUnless(shutil.which("groff"), "the man pages are rendered by groff, which this machine lacks")
     def test_the_man_pages(self):
