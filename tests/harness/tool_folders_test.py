@@ -14,7 +14,8 @@ import sys
 import unittest
 import unittest.mock
 
-from tool_folders import others_can_run, path_without, tool_folder
+from tool_folders import path_without, tool_folder
+from users import closed_to_others
 
 
 def run_on(path, command, **options):
@@ -51,7 +52,7 @@ class ToolFolderTest(unittest.TestCase):
             with open(os.path.join(folders, name, "the-tool"), "w") as file:
                 file.write(f"#!/bin/sh\necho {name}\n")
             os.chmod(os.path.join(folders, name, "the-tool"), 0o755)
-        if not others_can_run(os.path.join(folders, "public", "the-tool")):
+        if closed_to_others(os.path.join(folders, "public", "the-tool")):
             self.skipTest("other users cannot enter the test's folder, which a public folder is made in")
         path = os.pathsep.join(os.path.join(folders, name) for name in ("private", "public"))
         with unittest.mock.patch.dict(os.environ, PATH=path):
