@@ -19,7 +19,7 @@ import unittest
 
 import documents
 from release_layout import INSTALLED, PLAIN_ONLY
-from sources import SOURCE, VERSION, source_files
+from sources import SOURCE, VERSION, source_files, source_text
 from test_folders import temporary_folder
 
 # The Debian packages that provide each tool or CMake package, any one of
@@ -46,11 +46,6 @@ def slug(heading):
     return re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-")
 
 
-def read(*path):
-    with open(os.path.join(SOURCE, *path), encoding="utf-8") as file:
-        return file.read()
-
-
 def files_ending(name_ending):
     """The sources' own files whose names end so, not those of the builds in
     them."""
@@ -61,21 +56,23 @@ def project_only_tests():
     """The test scripts that only the project preset runs, those labelled
     project: ./dev test installs what they need."""
     [names] = re.findall(r"set_tests_properties\(([\w\s]+?)\s+PROPERTIES LABELS project\b",
-                         read("tests", "delivery", "CMakeLists.txt"))
+                         source_text("tests", "delivery", "CMakeLists.txt"))
     return {name + ".py" for name in names.split()}
 
 
 def dev_packages():
     """The packages ./dev installs, from its lists: luit's too, which it adds
     only where no luit is found."""
-    return {word for words in re.findall(r"\b\w+_packages\+?=\(([^)]*)\)", read("dev")) for word in words.split()}
+    return {word for words in re.findall(r"\b\w+_packages\+?=\(([^)]*)\)", source_text("dev"))
+            for word in words.split()}
 
 
 def looked_for():
     """Every tool the release preset's configure and tests look for, with
     where: the presets' generator and compiler, find_package, and the names
     the tests give require_tools, shutil.which and their tuples of tools."""
-    presets = {preset["name"]: preset for preset in json.loads(read("CMakePresets.json"))["configurePresets"]}
+    presets = {preset["name"]: preset
+               for preset in json.loads(source_text("CMakePresets.json"))["configurePresets"]}
     found = {"cmake": "CMakePresets.json", presets["base"]["generator"]: "CMakePresets.json",
              presets["release"]["cacheVariables"]["CMAKE_CXX_COMPILER"]: "CMakePresets.json"}
     for path in [*files_ending("CMakeLists.txt"), *glob.glob(os.path.join(SOURCE, "cmake", "*.cmake"))]:
@@ -217,7 +214,7 @@ class ReadmeTest(unittest.TestCase):
         # hold the reasons: a file or heading that moved breaks a link.
         files = source_files()
         for document in (name for name in files if name.endswith(".md")):
-            text = read(document)
+            text = source_text(document)
             for target in re.findall(r"\]\(([^)\s]+)\)", text):
                 if re.match(r"[a-z]+:", target):
                     continue
@@ -227,12 +224,12 @@ class ReadmeTest(unittest.TestCase):
                     self.assertTrue(linked in files, f"{linked} is no file of the sources")
                     if heading:
                         self.assertIn(heading, [slug(line) for line in
-                                                re.findall(r"^#+ (.*)$", read(linked), re.MULTILINE)])
+                                                re.findall(r"^#+ (.*)$", source_text(linked), re.MULTILINE)])
 
     def test_the_changelogs_newest_version_is_the_projects(self):
         # What changed since stands under Unreleased, at the top if anywhere;
         # each version's heading gives its day, newest first.
-        headings = re.findall(r"^## (.*)$", read("CHANGELOG.md"), re.MULTILINE)
+        headings = re.findall(r"^## (.*)$", source_text("CHANGELOG.md"), re.MULTILINE)
         parsed = [re.fullmatch(r"\[(Unreleased|[0-9.]+)\](?: - ([0-9]{4}-[0-9]{2}-[0-9]{2}))?", heading)
                   for heading in headings]
         self.assertNotIn(None, parsed, headings)

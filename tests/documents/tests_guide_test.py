@@ -18,13 +18,13 @@ import unittest
 import documents
 from presets import write_presets
 from running import run_command
-from sources import SOURCE
+from sources import SOURCE, source_text
 from test_folders import temporary_folder, test_folder
 from test_script import SKIPPED, command_line
 from time_limits import seconds
 
 (GENERATOR, MAKE_PROGRAM), PROGRAM = command_line()
-GUIDE = documents.document_text(os.path.join("tests", "README.md"))
+GUIDE = source_text("tests", "README.md")
 # The program as the command names it, in the release preset's build.
 DOCUMENTED_PROGRAM = "build/release/stringvergleich"
 

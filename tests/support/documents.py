@@ -4,19 +4,12 @@ run them as written: the README's, unless another document's text is given;
 and what else the README states that tests check against (its sample screen,
 apt lines, build dependencies and the table of what skips without the rest)."""
 
-import os
 import re
 
-from sources import SOURCE
+from sources import source_text
 
 
-def document_text(name):
-    """The text of one of the sources' documents."""
-    with open(os.path.join(SOURCE, name), encoding="utf-8") as file:
-        return file.read()
-
-
-README = document_text("README.md")
+README = source_text("README.md")
 
 _FENCED = re.compile(r"^```\n(.*?)^```", re.MULTILINE | re.DOTALL)
 

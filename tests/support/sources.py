@@ -51,6 +51,12 @@ def source_files():
     return sorted(found)
 
 
+def source_text(*path):
+    """The text of one of the sources' files, by its path in them."""
+    with open(os.path.join(SOURCE, *path), encoding="utf-8") as file:
+        return file.read()
+
+
 def copy_sources(target):
     """Copies the sources' own files into the folder target, made if need be:
     a copy of the sources is always this one."""
