@@ -23,7 +23,7 @@ from running import run, run_command
 from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources
 from test_folders import EXERCISES, temporary_folder
-from test_script import require_tools, skip
+from test_script import require_tools, skip, without_ctest
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 
@@ -42,9 +42,8 @@ MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if shutil.which(tool) is
 def users_environment():
     """This test's environment as a user's shell has it, in the C locale:
     without what CTest gave the test, and without a locale variable."""
-    return {name: value for name, value in os.environ.items()
-            if not name.startswith(("STRINGVERGLEICH_", "CTEST_", "LC_"))
-            and name not in ("PYTHONPATH", "LANG", "LANGUAGE")}
+    return {name: value for name, value in without_ctest(os.environ).items()
+            if not name.startswith("LC_") and name not in ("LANG", "LANGUAGE")}
 
 
 class BuildingFromSourceTest(unittest.TestCase):

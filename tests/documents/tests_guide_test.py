@@ -20,7 +20,7 @@ from presets import write_presets
 from running import run_command
 from sources import SOURCE, source_text
 from test_folders import temporary_folder, test_folder
-from test_script import SKIPPED, command_line
+from test_script import SKIPPED, command_line, without_ctest
 from time_limits import seconds
 
 (GENERATOR, MAKE_PROGRAM), PROGRAM = command_line()
@@ -38,12 +38,6 @@ add_test(NAME other_test
          COMMAND sh "${CMAKE_CURRENT_SOURCE_DIR}/count.sh" "${CMAKE_CURRENT_BINARY_DIR}/other runs" 0)
 """
 COUNT = 'echo run >> "$1"; [ "$(wc -l < "$1")" -ne "$2" ]\n'
-
-
-def without_ctest(env):
-    """The environment of a developer's shell: without what CTest gives a test."""
-    return {key: value for key, value in env.items()
-            if key not in ("PYTHONPATH", "STRINGVERGLEICH_TEST_FOLDERS", "STRINGVERGLEICH_TEST_NAME")}
 
 
 class ContributingTest(unittest.TestCase):

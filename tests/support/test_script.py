@@ -47,6 +47,22 @@ def under_wine(program):
     return len(program) > 1 and "wine" in os.path.basename(program[0])
 
 
+# What places a test script, which CTest gives it (tests/CMakeLists.txt): where
+# its helpers are and its own folder; and CTest's own settings, which a ctest
+# that the test runs would take. The time factor stays, for a program that
+# runs emulated there too, and so does Python's writing no compiled helpers,
+# which keeps a script that runs in the sources from writing into them.
+PLACED_BY_CTEST = ("PYTHONPATH", "STRINGVERGLEICH_TEST_FOLDERS", "STRINGVERGLEICH_TEST_NAME")
+
+
+def without_ctest(env):
+    """The environment without what places a test script in CTest's run, for
+    a command that stands for one run outside it: a developer's script run by
+    hand, a user's or a packager's build."""
+    return {name: value for name, value in env.items()
+            if name not in PLACED_BY_CTEST and not name.startswith("CTEST_")}
+
+
 SKIPPED = 77  # CTest's skip code: the tests say so, and why, and do not run
 
 
