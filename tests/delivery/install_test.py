@@ -27,7 +27,7 @@ from lintian import lintian_complaints
 from release_layout import DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, files_under
 from running import run, run_command, run_tool
 from screen_texts import FIRST_GREATER, transcript
-from sources import SNAPSHOT_MARK, SOURCE, VERSION, built_version, copy_sources
+from sources import SNAPSHOT_MARK, SNAPSHOT_VERSION, SOURCE, VERSION, built_version, copy_sources
 from test_folders import temporary_folder
 from test_script import command_line
 from time_limits import seconds
@@ -138,7 +138,6 @@ def cached(build, name):
         return re.search(rf"^{name}:\w+=(.*)$", file.read(), re.MULTILINE).group(1)
 
 
-SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
 _year, _month, _day, SNAPSHOT_COMMIT = re.fullmatch(r"git(\d{4})(\d\d)(\d\d)\.(\w+)", SNAPSHOT_MARK).groups()
 SNAPSHOT_DAY = f"{_year}-{_month}-{_day}"
 

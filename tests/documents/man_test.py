@@ -21,7 +21,7 @@ import documents
 from man_pages import DEVICES, commands, rendered
 from running import run, run_command
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
-from sources import SNAPSHOT_MARK, SOURCE, VERSION, built_version
+from sources import SNAPSHOT_VERSION, SOURCE, built_version
 from test_folders import temporary_folder
 from test_script import command_line, require_tools
 from time_limits import seconds
@@ -123,10 +123,8 @@ def environment(tools, locale):
     return env
 
 
-# The version the build gives its pages, and the longest version a build
-# bears, a snapshot's: the release's with a mark.
+# The version the build gives its pages.
 BUILT_VERSION = built_version(SOURCE)
-SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
 # An 80-column terminal's lines: man-db formats them 78 characters long, and
 # mandoc is given the width.
 WIDTHS = (78, 80)

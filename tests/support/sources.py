@@ -105,5 +105,7 @@ def built_version(sources):
 
 
 # A snapshot's mark as ./dev release writes it into SNAPSHOT, for the tests
-# that build or render a snapshot: its commit's day and first 7 hex digits.
+# that build or render a snapshot: its commit's day and first 7 hex digits;
+# and the version such a snapshot bears, the longest a build bears.
 SNAPSHOT_MARK = "git20261219.3154a9a"
+SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
