@@ -29,12 +29,12 @@ from running import run, run_command, run_tool
 from screen_texts import FIRST_GREATER, transcript
 from sources import SNAPSHOT_MARK, SNAPSHOT_VERSION, SOURCE, VERSION, built_version, copy_sources
 from test_folders import temporary_folder
-from test_script import command_line
+from test_script import command_line, emulated
 from time_limits import seconds
 from tool_folders import tool_folder
 
 ARGUMENTS, PROGRAM = command_line()
-EMULATED = len(PROGRAM) > 1
+EMULATED = emulated(PROGRAM)
 BUILD = os.path.abspath(ARGUMENTS[0])
 # What this build's install holds: the licence too, unless it was configured
 # without, as a distribution's may be.

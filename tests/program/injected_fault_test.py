@@ -24,7 +24,7 @@ import unittest
 from running import run_command
 from screen_texts import CLEAR, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_folders import temporary_folder
-from test_script import command_line, require_posix, require_tools, skip
+from test_script import command_line, emulated, require_posix, require_tools, skip
 from time_limits import seconds
 
 ARGUMENTS, PROGRAM = command_line()
@@ -285,7 +285,7 @@ class InjectedFaultTest(unittest.TestCase):
 
 if __name__ == "__main__":
     require_posix()
-    if len(PROGRAM) > 1:
+    if emulated(PROGRAM):
         skip("strace and the preloaded library would act on the emulator's own calls")
     require_tools("strace")
     if not os.path.isfile(SHORT_WRITES) or not sys.platform.startswith("linux"):

@@ -10,7 +10,7 @@ import unittest
 
 from running import run_command
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
-from test_script import command_line, require_tools, skip
+from test_script import command_line, emulated, require_tools, skip
 from time_limits import seconds
 
 _, PROGRAM = command_line()
@@ -35,7 +35,7 @@ class MemcheckTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(PROGRAM) > 1:
+    if emulated(PROGRAM):
         skip("valgrind here checks programs of this machine only; under the emulator it would check the emulator")
     require_tools("valgrind")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -42,9 +42,15 @@ def program_command():
     return command
 
 
+def emulated(program):
+    """Whether the command that starts the program runs it under an emulator
+    (qemu-user, Wine): the program's own path comes last, behind it."""
+    return len(program) > 1
+
+
 def under_wine(program):
     """Whether the command that starts the program runs it under Wine."""
-    return len(program) > 1 and "wine" in os.path.basename(program[0])
+    return emulated(program) and "wine" in os.path.basename(program[0])
 
 
 # What places a test script, which CTest gives it (tests/CMakeLists.txt): where
