@@ -1,7 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Starts or stops the Wine prefix named by WINEPREFIX, for one test run:
-#   wine.sh start|stop PYTHON
+#   wine.sh start|stop PYTHON WINE
+# where WINE is Wine's loader, the build's emulator (the toolchain file's
+# CMAKE_CROSSCOMPILING_EMULATOR); its server lies beside it, named as it is
+# (wine64's is wineserver64).
 # What Wine says goes to wine.log in the test's own folder, which PYTHON
 # finds by test_folders.py as a test script does (CTest gives the test's
 # name and place). Wine's server and services keep the standard streams of
@@ -12,8 +15,8 @@
 # are the run's own too, beside the prefix, so that what Wine writes there
 # (fontconfig's cache, menu entries) stays in the build.
 set -e
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+wine=$3
+wineserver=$(dirname "$wine")/wineserver${wine##*/wine}
 folder=$("$2" -c 'import os, sys, test_folders; sys.stdout.buffer.write(os.fsencode(test_folders.test_folder()))')
 log=$folder/wine.log
 : >"$log"
