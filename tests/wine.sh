@@ -10,10 +10,9 @@
 # name and place). Wine's server and services keep the standard streams of
 # whatever starts them: they get that file, never a test's pipe, which would
 # stay open until they end. A step that fails says which it was, its exit
-# status and what Wine said. TMPDIR is the run's own temporary folder, where
-# Wine's server leaves a folder: stop removes it. HOME and the XDG folders
-# are the run's own too, beside the prefix, so that what Wine writes there
-# (fontconfig's cache, menu entries) stays in the build.
+# status and what Wine said. TMPDIR, HOME and the XDG folders are the run's
+# own (tests/CMakeLists.txt says why): start makes TMPDIR and HOME, and stop
+# removes TMPDIR.
 set -e
 wine=$3
 wineserver=$(dirname "$wine")/wineserver${wine##*/wine}
