@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The folders for PATH that tests make, in the test's own folder, whose path
-holds a blank: a tool put there runs as from its own place, also a script
-that names itself by an unquoted $0 (Debian's valgrind); a stand-in gets its
-arguments as given; a PATH without one tool holds the others.
+holds a blank: a tool put there runs as from its own place, Debian's
+valgrind too (tool_folders.py says why it might not); a stand-in gets its
+arguments as given; a PATH without one tool holds the others; a PATH for
+other users leaves out what they cannot run.
 
 Usage: tool_folders_test.py
 """
