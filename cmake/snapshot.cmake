@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Whether a git clone is a snapshot, and its mark gitDATE.COMMIT: the rule
-# that CONTRIBUTING.md's "Making a release" gives, here alone. CMakeLists.txt
+# that RELEASING.md's "Versions and snapshots" gives, here alone. CMakeLists.txt
 # takes it for a configure; ./dev release and the tests run it as a script,
 #   cmake [-D sources=FOLDER] -P cmake/snapshot.cmake
 # which prints the mark of the clone in FOLDER (by default the one this file
