@@ -543,7 +543,7 @@ class VersionTest(unittest.TestCase):
         line, make in the clone."""
         package = os.path.join(self.clone, "build", "package")
         shutil.rmtree(package, ignore_errors=True)
-        for command in (*commands, documents.command(r"cpack -G DEB .*")):
+        for command in (*commands, documents.PACKAGE):
             done = run_command(["sh", "-c", command], cwd=self.clone, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(600))
             self.assertEqual(done.returncode, 0, f"{command}:\n" + done.stdout.decode(errors="replace")[-5000:])

@@ -32,7 +32,6 @@ from users import PLAIN_USER, as_user, why_no_other_user
 # suite itself, which it would otherwise start again from inside itself.
 RELEASE, BUILD, INSTALL = documents.block_after("Build and test as yourself")
 REMOVAL = documents.command(r"xargs .* < build/program/install_manifest\.txt")
-PACKAGE = documents.command(r"(\S+=\S+ )*cpack -G DEB .*")
 # The prefix the README installs into, which "any prefix" replaces.
 README_PREFIX = "/usr/local"
 PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file")
@@ -85,7 +84,7 @@ class BuildingFromSourceTest(unittest.TestCase):
     @unittest.skipIf(MISSING_PACKAGE_TOOLS,
                      f"the Debian package needs {', '.join(MISSING_PACKAGE_TOOLS)}, which this machine lacks")
     def test_the_debian_package(self):
-        self.run_line(PACKAGE)
+        self.run_line(documents.PACKAGE)
         [package] = glob.glob(os.path.join(self.sources, "build", "package", "*.deb"))
         root = os.path.join(temporary_folder(self), "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)

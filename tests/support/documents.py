@@ -53,6 +53,9 @@ TARBALL_REMOVAL = block_after("To remove it again, as root")
 USER_INSTALL = block_after("Without root, put it in your own `~/.local`")
 USER_REMOVAL = block_after("such as `~/.local/share`, keep their mode.")
 
+# The line that makes the Debian package of a build, behind the variables it sets.
+PACKAGE = command(r"(\S+=\S+ )*cpack -G DEB .*")
+
 # The packages that building from source and its tests need: the apt lines.
 APT_LINES = [line for line in block_after("## Building from source") if "apt-get install" in line]
 APT_PACKAGES = [word for line in APT_LINES for word in line.split("apt-get install", 1)[1].split()
