@@ -18,7 +18,7 @@ configure_file(CHANGELOG.md ${changelog} COPYONLY)
 string(TIMESTAMP changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
 if(snapshot)
   set(packaged "a snapshot of the upstream sources at commit ${snapshot_commit} of
-    ${snapshot_day}, after the release ${release_version}; changelog.gz has what changed
+    ${snapshot_day}, after the release ${base_version}; changelog.gz has what changed
     since, under Unreleased.")
 else()
   set(packaged "the upstream release ${PROJECT_VERSION};

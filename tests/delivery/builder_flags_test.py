@@ -5,7 +5,7 @@ dpkg-buildflags sets them, the program's compile line keeps them and adds
 none of their kinds; configured without them, it has the project's. The
 project is configured, not built.
 
-Usage: builder_flags_test.py CMAKE GENERATOR MAKE_PROGRAM COMPILER -- [EMULATOR...] PROGRAM
+Usage: builder_flags_test.py CMAKE GENERATOR MAKE_PROGRAM COMPILER
 """
 
 import json
@@ -17,7 +17,7 @@ import subprocess
 import sys
 import unittest
 
-from release_layout import SOURCE
+from sources import SOURCE
 from test_folders import temporary_folder
 from test_script import command_line, skip
 

@@ -16,7 +16,7 @@ for the licence, and once installed runs the dialogue.
 Needs root, debootstrap and the archive (tests/support/debian_machine.py);
 without them it says why and is skipped.
 
-Usage: debian_build_test.py -- PROGRAM
+Usage: debian_build_test.py
 """
 
 import datetime
@@ -29,11 +29,12 @@ import shutil
 import sys
 import unittest
 
-import readme
+import documents
 from debian_machine import in_machine, machine_image, new_machine, sh
-from release_layout import DISTRIBUTION_FILES, MAINTAINER, SOURCE, built_version, copy_sources, files_under
+from release_layout import DISTRIBUTION_FILES, MAINTAINER, files_under
+from screen_texts import FIRST_GREATER, transcript
+from sources import SOURCE, built_version, copy_sources
 from test_folders import EXERCISES, temporary_folder
-from transcript import FIRST_GREATER, transcript
 
 # ./dev test's report, which reads the skips as this test does.
 sys.path.append(os.path.join(SOURCE, "tools"))
@@ -43,14 +44,14 @@ from test_report import skipped_in_log  # noqa: E402
 BUILD_FOLDER = "obj-x86_64-linux-gnu"
 # Where the user keeps the sources, below the home folder.
 PLACE = (*EXERCISES, "stringvergleich")
-TESTS_OFF = readme.command(r"-DBUILD_TESTING=\w+")
-LICENCE_OFF = readme.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")
+TESTS_OFF = documents.command(r"-DBUILD_TESTING=\w+")
+LICENCE_OFF = documents.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")
 # A packager's debian/ folder, as small as dh allows.
 CONTROL = f"""Source: stringvergleich
 Section: utils
 Priority: optional
 Maintainer: {MAINTAINER}
-Build-Depends: {readme.BUILD_DEPENDS}
+Build-Depends: {documents.BUILD_DEPENDS}
 Standards-Version: 4.6.2
 Rules-Requires-Root: no
 
@@ -72,12 +73,18 @@ endif
 override_dh_auto_configure:
 \tdh_auto_configure -- {LICENCE_OFF} $(TESTING)
 """
-CHANGELOG = f"""stringvergleich ({{version}}-1) unstable; urgency=medium
+
+
+def changelog(version):
+    """The packager's debian/changelog, for the version the sources build."""
+    return f"""stringvergleich ({version}-1) unstable; urgency=medium
 
   * Packaged for the test of a distribution's build.
 
  -- {MAINTAINER}  {email.utils.format_datetime(datetime.datetime(2026, 12, 19, tzinfo=datetime.timezone.utc))}
 """
+
+
 # What dh puts beside the install's documents, Debian's copyright and
 # changelog; and it compresses the README, as Debian's policy has documents
 # of its size.
@@ -98,11 +105,10 @@ class DebianBuildTest(unittest.TestCase):
         user = (int(done.stdout), "/home/user")
         sources = os.path.join(user[1], *PLACE)
         copy_sources(root + sources)
-        # The version the copy builds as: an unpacked tarball's, without git.
         version = built_version(root + sources)
         debian = os.path.join(root + sources, "debian")
         os.mkdir(debian)
-        for name, text in (("control", CONTROL), ("rules", RULES), ("changelog", CHANGELOG.format(version=version))):
+        for name, text in (("control", CONTROL), ("rules", RULES), ("changelog", changelog(version))):
             with open(os.path.join(debian, name), "w") as file:
                 file.write(text)
         os.chmod(os.path.join(debian, "rules"), 0o755)
@@ -110,7 +116,7 @@ class DebianBuildTest(unittest.TestCase):
         sh("chown", "-R", f"{user[0]}:{user[0]}", root + os.path.join(user[1], EXERCISES[0]))
 
         def install(profiles):
-            depends = shlex.quote("build-essential, " + readme.BUILD_DEPENDS)
+            depends = shlex.quote("build-essential, " + documents.BUILD_DEPENDS)
             done = in_machine(root, "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get satisfy -y "
                                     f"--no-install-recommends {profiles} {depends}")
             self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace")[-3000:])
@@ -144,16 +150,17 @@ class DebianBuildTest(unittest.TestCase):
               *(f"{test}: {why}" for test, why in skips), sep="\n", file=sys.stderr)
         # The tests that skip are those the README's table names for what the
         # machine lacks, each for a reason that names what the table names.
-        tools = {tool for tools, _, _ in readme.WITHOUT for tool in tools} - LACKING_ALWAYS
+        tools = {tool for tools, _, _ in documents.WITHOUT for tool in tools} - LACKING_ALWAYS
         found = in_machine(root, "for tool in \"$@\"; do command -v \"$tool\" || true; done", user=user,
                            arguments=sorted(tools))
         lacking = LACKING_ALWAYS | {tool for tool in tools if f"/{tool}\n" not in found.stdout.decode()}
         self.assertEqual(sorted({test.split(":")[0] for test, _ in skips}),
-                         sorted({test for tools, _, tests in readme.WITHOUT if lacking & set(tools) for test in tests}),
+                         sorted({test for tools, _, tests in documents.WITHOUT if lacking & set(tools)
+                                 for test in tests}),
                          f"what skipped, and what the README says skips without {sorted(lacking)}")
         for test, why in skips:
             with self.subTest(test=test):
-                self.assertTrue([tools for tools, _, tests in readme.WITHOUT if test.split(":")[0] in tests
+                self.assertTrue([tools for tools, _, tests in documents.WITHOUT if test.split(":")[0] in tests
                                  and any(re.search(rf"(?<![\w/-]){re.escape(tool)}(?![\w-])", why) for tool in tools)],
                                 f"the README's table names no reason like this: {why}")
 

@@ -12,7 +12,7 @@ the build that runs this test, and a stand-in project whose tests skip; and,
 where a preset fails, with how each went, its failed tests and what did not
 run: with a stand-in test that fails without a locale.
 
-Usage: dev_test.py GENERATOR MAKE_PROGRAM -- PROGRAM
+Usage: dev_test.py GENERATOR MAKE_PROGRAM
 """
 
 import os
@@ -24,7 +24,8 @@ import sys
 import unittest
 
 from presets import write_presets
-from release_layout import MAINTAINER, SOURCE, copy_sources
+from release_layout import MAINTAINER
+from sources import SOURCE, copy_sources
 from test_folders import temporary_folder
 from test_script import command_line
 from time_limits import seconds

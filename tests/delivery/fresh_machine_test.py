@@ -10,7 +10,7 @@ refuse, leaving nothing installed and nothing built.
 Needs a git clone, root, debootstrap and the archive
 (tests/support/debian_machine.py); without them it says why and is skipped.
 
-Usage: fresh_machine_test.py -- PROGRAM
+Usage: fresh_machine_test.py
 """
 
 import os
@@ -19,10 +19,11 @@ import shutil
 import sys
 import unittest
 
-import readme
+import documents
 from debian_machine import in_machine, machine_image, new_machine, sh
-from release_layout import MAINTAINER, copy_sources, why_no_git_clone
-from transcript import FIRST_GREATER, transcript
+from release_layout import MAINTAINER
+from screen_texts import FIRST_GREATER, transcript
+from sources import copy_sources, why_no_git_clone
 
 
 class FreshMachineTest(unittest.TestCase):
@@ -40,7 +41,7 @@ class FreshMachineTest(unittest.TestCase):
     def test_as_root(self):
         root = new_machine(self, IMAGE)
         self.copy_checkout(root, "/root", 0)
-        self.assertDialogue(in_machine(root, f"cd ~/stringvergleich && {readme.START}",
+        self.assertDialogue(in_machine(root, f"cd ~/stringvergleich && {documents.START}",
                                             stdin_bytes=b"Haus\nHand\n\n"))
 
     def test_as_a_user_with_the_printed_command(self):
@@ -49,12 +50,12 @@ class FreshMachineTest(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         user = (int(done.stdout), "/home/user")
         self.copy_checkout(root, user[1], user[0])
-        start = f"cd ~/stringvergleich && {readme.START}"
+        start = f"cd ~/stringvergleich && {documents.START}"
 
         # As `su -c ./dev start` runs it in the user's checkout.
         installed = "dpkg-query -W -f='${db:Status-Abbrev} ${Package}\\n' | sed -n 's/^ii *//p'"
         packages = set(in_machine(root, installed).stdout.split())
-        for command in (f"cd /home/user/stringvergleich && {readme.START}",
+        for command in (f"cd /home/user/stringvergleich && {documents.START}",
                         "dpkg --purge git && cd /home/user/stringvergleich && "
                         f"STRINGVERGLEICH_MAINTAINER={shlex.quote(MAINTAINER)} ./dev release"):
             with self.subTest(command):

@@ -7,7 +7,7 @@ machine has CPUs; by a plain user where root runs it. The inner build has
 the project's own tests off, as a distribution's has: this one is not among
 what it runs.
 
-Usage: in_source_build_test.py -- PROGRAM
+Usage: in_source_build_test.py
 """
 
 import os
@@ -17,10 +17,10 @@ import subprocess
 import sys
 import unittest
 
-from release_layout import copy_sources
 from running import run_command, run_tool
+from sources import copy_sources
 from test_folders import EXERCISES, temporary_folder
-from test_script import require_tools, skip
+from test_script import require_tools, skip, without_ctest
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 
@@ -34,8 +34,7 @@ def environment():
     """This test's environment without what CTest gave it, with the flags
     debhelper gives CMake where dpkg-buildflags is installed: CXXFLAGS, with
     CPPFLAGS added, which CMake does not read, and LDFLAGS."""
-    env = {name: value for name, value in os.environ.items()
-           if not name.startswith(("STRINGVERGLEICH_", "CTEST_")) and name not in ("PYTHONPATH", "CXXFLAGS", "LDFLAGS")}
+    env = {name: value for name, value in without_ctest(os.environ).items() if name not in ("CXXFLAGS", "LDFLAGS")}
     if shutil.which("dpkg-buildflags"):
         flags = {name: run_tool(["dpkg-buildflags", "--get", name], text=True).stdout.strip()
                  for name in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}

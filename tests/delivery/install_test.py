@@ -22,19 +22,19 @@ import subprocess
 import sys
 import unittest
 
-import readme
+import documents
 from lintian import lintian_complaints
-from release_layout import (DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, SNAPSHOT_MARK, SOURCE, VERSION,
-                            built_version, copy_sources, files_under)
+from release_layout import DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, files_under
 from running import run, run_command, run_tool
+from screen_texts import FIRST_GREATER, transcript
+from sources import SNAPSHOT_MARK, SNAPSHOT_VERSION, SOURCE, VERSION, built_version, copy_sources
 from test_folders import temporary_folder
-from test_script import command_line
+from test_script import command_line, emulated
 from time_limits import seconds
 from tool_folders import tool_folder
-from transcript import FIRST_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
-EMULATED = len(PROGRAM) > 1
+EMULATED = emulated(PROGRAM)
 BUILD = os.path.abspath(ARGUMENTS[0])
 # What this build's install holds: the licence too, unless it was configured
 # without, as a distribution's may be.
@@ -91,7 +91,7 @@ class InstallTest(unittest.TestCase):
         self.check_tree(stage, INSTALLED_FILES)
         # The README's command, with this build's manifest for build/program's.
         manifest = "build/program/install_manifest.txt"
-        remove = readme.command(r"xargs .* < " + re.escape(manifest))
+        remove = documents.command(r"xargs .* < " + re.escape(manifest))
         remove = remove.replace(manifest, shlex.quote(os.path.join(BUILD, "install_manifest.txt")))
         done = subprocess.run(["sh", "-c", remove], capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -138,7 +138,6 @@ def cached(build, name):
         return re.search(rf"^{name}:\w+=(.*)$", file.read(), re.MULTILINE).group(1)
 
 
-SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
 _year, _month, _day, SNAPSHOT_COMMIT = re.fullmatch(r"git(\d{4})(\d\d)(\d\d)\.(\w+)", SNAPSHOT_MARK).groups()
 SNAPSHOT_DAY = f"{_year}-{_month}-{_day}"
 
@@ -157,7 +156,8 @@ class DistributionBuildTest(unittest.TestCase):
             file.write(SNAPSHOT_MARK + "\n")
         cmake = cached(BUILD, "CMAKE_COMMAND")
         cls.ctest = os.path.join(os.path.dirname(cmake), "ctest")
-        switches = [readme.command(r"-DBUILD_TESTING=\w+"), readme.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")]
+        switches = [documents.command(r"-DBUILD_TESTING=\w+"),
+                    documents.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")]
         env = {**os.environ, "DESTDIR": cls.stage}
         for step in ([cmake, "-S", cls.sources, "-B", cls.build, "-G", cached(BUILD, "CMAKE_GENERATOR"),
                       f"-DCMAKE_MAKE_PROGRAM={cached(BUILD, 'CMAKE_MAKE_PROGRAM')}",

@@ -15,7 +15,7 @@ the README says; the source tarball, unpacked, builds and passes its tests
 as a plain user, with git on PATH and without; a compiler's warning stops
 no file of the release.
 
-Usage: release_test.py -- PROGRAM
+Usage: release_test.py
 """
 
 import glob
@@ -37,16 +37,16 @@ import time
 import unittest
 import zipfile
 
-import readme
+import documents
 from lintian import lintian_complaints
-from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, SOURCE, VERSION, built_version, files_under,
-                            release_files, release_names, why_no_git_clone)
+from release_layout import CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names
 from running import run, run_command, run_tool
+from screen_texts import FIRST_GREATER, transcript
+from sources import SOURCE, VERSION, built_version, why_no_git_clone
 from test_folders import temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
 from tool_folders import path_without
-from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 
 # Each release differs from the others in all of these and in its time of
@@ -223,7 +223,7 @@ class ReleaseTest(unittest.TestCase):
     def test_the_artifacts_and_their_checksums(self):
         self.assertEqual(sorted(os.listdir(self.dist)), release_names(self.version))
         # The check the README gives, as it gives it.
-        [check] = readme.block_after("## Download and install")
+        [check] = documents.block_after("## Download and install")
         done = subprocess.run(["sh", "-c", check], cwd=self.dist, capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual(len(done.stdout.splitlines()), len(self.files))
@@ -354,7 +354,7 @@ class ReleaseTest(unittest.TestCase):
         # Started as the README says, from the folder it was unpacked in.
         folder = temporary_folder(self)
         subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(self.files["x86_64"])], check=True)
-        start = readme.command(r"stringvergleich-\S+/bin/stringvergleich")
+        start = documents.command(r"stringvergleich-\S+/bin/stringvergleich")
         done = run_command(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True,
                            timeout=seconds(60))
         self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
@@ -385,8 +385,8 @@ class ReleaseTest(unittest.TestCase):
                                                             ((), ("bin", "share"))):
             with self.subTest(machine=machine, archive=archive, existing=existing):
                 name = self.files[machine]
-                in_readme = readme.release_file(name, self.version)
-                command = readme.command(r"tar -C /usr/local .* " + re.escape(in_readme))
+                in_readme = documents.release_file(name, self.version)
+                command = documents.command(r"tar -C /usr/local .* " + re.escape(in_readme))
                 released = self.artifact(name)
                 prefix = os.path.join(temporary_folder(self), "prefix")
                 os.mkdir(prefix)
@@ -430,7 +430,7 @@ class ReleaseTest(unittest.TestCase):
                                timeout=seconds(60), **arguments)
 
         done = as_the_user("mkdir -p -m 0700 ~/.local/share && touch ~/.local/share/other\n" +
-                           "\n".join(readme.USER_INSTALL),
+                           "\n".join(documents.USER_INSTALL),
                            stdin=subprocess.DEVNULL)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(files_under(local), sorted(PLAIN_FILES + ["share/other"]))
@@ -442,7 +442,7 @@ class ReleaseTest(unittest.TestCase):
             done = as_the_user(command, stdin=subprocess.DEVNULL)
             self.assertEqual(done.stdout.decode().strip(), os.path.join(local, page), done.stderr)
 
-        done = as_the_user("\n".join(readme.USER_REMOVAL), stdin=subprocess.DEVNULL)
+        done = as_the_user("\n".join(documents.USER_REMOVAL), stdin=subprocess.DEVNULL)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(os.listdir(local), ["share"])
         self.assertEqual(files_under(local), ["share/other"])
@@ -543,14 +543,14 @@ class VersionTest(unittest.TestCase):
         line, make in the clone."""
         package = os.path.join(self.clone, "build", "package")
         shutil.rmtree(package, ignore_errors=True)
-        for command in (*commands, readme.PACKAGE_COMMAND):
+        for command in (*commands, documents.PACKAGE):
             done = run_command(["sh", "-c", command], cwd=self.clone, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(600))
             self.assertEqual(done.returncode, 0, f"{command}:\n" + done.stdout.decode(errors="replace")[-5000:])
         return sorted(name for name in os.listdir(package) if name.endswith(".deb"))
 
     def test_a_version_names_the_release_of_its_own_commit_alone(self):
-        version, build = self.version, readme.command(r"cmake --workflow --preset program")
+        version, build = self.version, documents.command(r"cmake --workflow --preset program")
         self.assertEqual(built_version(self.clone), version)
         self.assertEqual(self.named_release(), (release_files(version)["source"], None))
         self.assertEqual(self.packaged(build), [release_files(version)["debian"]])

@@ -9,7 +9,7 @@ preset whose tests failed, with the steps after it not run; one that failed
 before its tests, whose results are an earlier run's; one that failed after
 its tests passed; a failed benchmark.
 
-Usage: test_report_test.py -- PROGRAM
+Usage: test_report_test.py
 """
 
 import os
@@ -20,7 +20,7 @@ import time
 import unittest
 from xml.sax.saxutils import escape
 
-from release_layout import SOURCE
+from sources import SOURCE
 from test_folders import temporary_folder
 
 # The report is ./dev's, in tools/, beside what else ./dev runs.

@@ -6,7 +6,7 @@ where root runs it. The program's build, its install into a prefix of the
 test's (the README's "or any prefix") and its removal by the install's list,
 and the Debian package from cpack.
 
-Usage: building_from_source_test.py -- PROGRAM
+Usage: building_from_source_test.py
 """
 
 import glob
@@ -17,21 +17,21 @@ import subprocess
 import sys
 import unittest
 
-import readme
-from release_layout import DEBIAN_FILES, PLAIN_FILES, copy_sources, files_under
+import documents
+from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from running import run, run_command
+from screen_texts import FIRST_GREATER, transcript
+from sources import copy_sources
 from test_folders import EXERCISES, temporary_folder
-from test_script import require_tools, skip
+from test_script import require_tools, skip, without_ctest
 from time_limits import seconds
-from transcript import FIRST_GREATER, transcript
 from users import PLAIN_USER, as_user, why_no_other_user
 
 # The README's build and install, after the line that runs every test. That
 # line, the release workflow, is what runs this test: it is left to the
 # suite itself, which it would otherwise start again from inside itself.
-RELEASE, BUILD, INSTALL = readme.block_after("Build and test as yourself")
-REMOVAL = readme.command(r"xargs .* < build/program/install_manifest\.txt")
-PACKAGE = readme.PACKAGE_COMMAND
+RELEASE, BUILD, INSTALL = documents.block_after("Build and test as yourself")
+REMOVAL = documents.command(r"xargs .* < build/program/install_manifest\.txt")
 # The prefix the README installs into, which "any prefix" replaces.
 README_PREFIX = "/usr/local"
 PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file")
@@ -41,9 +41,8 @@ MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if shutil.which(tool) is
 def users_environment():
     """This test's environment as a user's shell has it, in the C locale:
     without what CTest gave the test, and without a locale variable."""
-    return {name: value for name, value in os.environ.items()
-            if not name.startswith(("STRINGVERGLEICH_", "CTEST_", "LC_"))
-            and name not in ("PYTHONPATH", "LANG", "LANGUAGE")}
+    return {name: value for name, value in without_ctest(os.environ).items()
+            if not name.startswith("LC_") and name not in ("LANG", "LANGUAGE")}
 
 
 class BuildingFromSourceTest(unittest.TestCase):
@@ -85,7 +84,7 @@ class BuildingFromSourceTest(unittest.TestCase):
     @unittest.skipIf(MISSING_PACKAGE_TOOLS,
                      f"the Debian package needs {', '.join(MISSING_PACKAGE_TOOLS)}, which this machine lacks")
     def test_the_debian_package(self):
-        self.run_line(PACKAGE)
+        self.run_line(documents.PACKAGE)
         [package] = glob.glob(os.path.join(self.sources, "build", "package", "*.deb"))
         root = os.path.join(temporary_folder(self), "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)

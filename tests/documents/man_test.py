@@ -17,15 +17,15 @@ import subprocess
 import sys
 import unittest
 
-import readme
+import documents
 from man_pages import DEVICES, commands, rendered
-from release_layout import SNAPSHOT_MARK, SOURCE, VERSION, built_version
 from running import run, run_command
+from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
+from sources import SNAPSHOT_VERSION, SOURCE, built_version
 from test_folders import temporary_folder
 from test_script import command_line, require_tools
 from time_limits import seconds
 from tool_folders import program_on_path
-from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 
 # Words in UTF-8, one a line, for the examples that read them from a file,
 # and words with a character that Latin-1 lacks, which stops their conversion.
@@ -123,10 +123,8 @@ def environment(tools, locale):
     return env
 
 
-# The version the build gives its pages, and the longest version a build
-# bears, a snapshot's: the release's with a mark.
+# The version the build gives its pages.
 BUILT_VERSION = built_version(SOURCE)
-SNAPSHOT_VERSION = f"{VERSION}+{SNAPSHOT_MARK}"
 # An 80-column terminal's lines: man-db formats them 78 characters long, and
 # mandoc is given the width.
 WIDTHS = (78, 80)
@@ -281,11 +279,11 @@ class ManTest(unittest.TestCase):
 
     def test_the_readme_gives_the_same_commands_for_the_umlauts(self):
         # The one under luit: luit_test runs the README's in a terminal.
-        self.assertEqual(readme.block_after(readme.UMLAUTS_IN_A_TERMINAL), [IN_A_TERMINAL])
+        self.assertEqual(documents.block_after(documents.UMLAUTS_IN_A_TERMINAL), [IN_A_TERMINAL])
         for page in PAGES:
             self.assertIn(IN_A_TERMINAL, commands(page))
         # The script, as written, with its own file of words.
-        script = readme.block_after(readme.UMLAUTS_IN_A_SCRIPT)
+        script = documents.block_after(documents.UMLAUTS_IN_A_SCRIPT)
         self.assertIn(script[-1], commands(PAGES[0]))
         tools = program_on_path(self)
         for locale in LOCALES:

@@ -5,7 +5,7 @@ tarballs' removal, run as written, leaves /usr/local as it was, and a
 user's ~/.local; and it names neither a commit nor a version, which the
 changelog's newest heading gives.
 
-Usage: readme_test.py -- [EMULATOR...] PROGRAM
+Usage: readme_test.py
 """
 
 import glob
@@ -17,8 +17,9 @@ import subprocess
 import sys
 import unittest
 
-import readme
-from release_layout import INSTALLED, PLAIN_ONLY, SOURCE, VERSION, source_files
+import documents
+from release_layout import INSTALLED, PLAIN_ONLY
+from sources import SOURCE, VERSION, source_files, source_text
 from test_folders import temporary_folder
 
 # The Debian packages that provide each tool or CMake package, any one of
@@ -45,11 +46,6 @@ def slug(heading):
     return re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-")
 
 
-def read(*path):
-    with open(os.path.join(SOURCE, *path), encoding="utf-8") as file:
-        return file.read()
-
-
 def files_ending(name_ending):
     """The sources' own files whose names end so, not those of the builds in
     them."""
@@ -60,21 +56,23 @@ def project_only_tests():
     """The test scripts that only the project preset runs, those labelled
     project: ./dev test installs what they need."""
     [names] = re.findall(r"set_tests_properties\(([\w\s]+?)\s+PROPERTIES LABELS project\b",
-                         read("tests", "delivery", "CMakeLists.txt"))
+                         source_text("tests", "delivery", "CMakeLists.txt"))
     return {name + ".py" for name in names.split()}
 
 
 def dev_packages():
     """The packages ./dev installs, from its lists: luit's too, which it adds
     only where no luit is found."""
-    return {word for words in re.findall(r"\b\w+_packages\+?=\(([^)]*)\)", read("dev")) for word in words.split()}
+    return {word for words in re.findall(r"\b\w+_packages\+?=\(([^)]*)\)", source_text("dev"))
+            for word in words.split()}
 
 
 def looked_for():
     """Every tool the release preset's configure and tests look for, with
     where: the presets' generator and compiler, find_package, and the names
     the tests give require_tools, shutil.which and their tuples of tools."""
-    presets = {preset["name"]: preset for preset in json.loads(read("CMakePresets.json"))["configurePresets"]}
+    presets = {preset["name"]: preset
+               for preset in json.loads(source_text("CMakePresets.json"))["configurePresets"]}
     found = {"cmake": "CMakePresets.json", presets["base"]["generator"]: "CMakePresets.json",
              presets["release"]["cacheVariables"]["CMAKE_CXX_COMPILER"]: "CMakePresets.json"}
     for path in [*files_ending("CMakeLists.txt"), *glob.glob(os.path.join(SOURCE, "cmake", "*.cmake"))]:
@@ -117,8 +115,8 @@ def tree(folder):
 
 class ReadmeTest(unittest.TestCase):
     def test_the_apt_line_provides_what_configure_and_the_tests_look_for(self):
-        packages = set(readme.APT_PACKAGES)
-        self.assertTrue({"python3", "libgtest-dev"} <= packages, readme.APT_LINES)
+        packages = set(documents.APT_PACKAGES)
+        self.assertTrue({"python3", "libgtest-dev"} <= packages, documents.APT_LINES)
         for tool, where in sorted(looked_for().items()):
             with self.subTest(tool=tool, where=where):
                 self.assertIn(tool, PROVIDERS, f"{where} looks for {tool}: name its package here, and put it in "
@@ -129,30 +127,30 @@ class ReadmeTest(unittest.TestCase):
 
     def test_the_apt_lines_take_their_packages_from_devs_lists(self):
         self.assertTrue({"cmake", "g++", "tmux"} <= dev_packages(), "./dev's lists, read from it")
-        self.assertEqual(sorted(set(readme.APT_PACKAGES) - dev_packages()), [],
+        self.assertEqual(sorted(set(documents.APT_PACKAGES) - dev_packages()), [],
                          "packages of the README's apt lines that ./dev does not install")
 
     def test_a_distributions_build_has_each_package_of_the_lines_or_its_skips(self):
         # Each package of the apt lines is among the build dependencies, or
         # the table says which tests skip without it, and for what they look.
-        needed = set(readme.BUILD_DEPENDS_PACKAGES) | BUILD_ESSENTIAL
-        tabled = {package for _, packages, _ in readme.WITHOUT for package in packages}
-        self.assertEqual(sorted(set(readme.APT_PACKAGES) - needed - tabled), [],
+        needed = set(documents.BUILD_DEPENDS_PACKAGES) | BUILD_ESSENTIAL
+        tabled = {package for _, packages, _ in documents.WITHOUT for package in packages}
+        self.assertEqual(sorted(set(documents.APT_PACKAGES) - needed - tabled), [],
                          "packages of the apt lines that are neither build dependencies nor in the table")
         found = looked_for()
-        for tools, packages, tests in readme.WITHOUT:
+        for tools, packages, tests in documents.WITHOUT:
             with self.subTest(tools=tools):
                 self.assertTrue(tests)
                 for tool in set(tools) - {"/dev/pts", "root"}:
                     self.assertIn(tool, found, "the tests look for no such tool")
-                    self.assertLessEqual(PROVIDERS[tool] & set(readme.APT_PACKAGES), set(packages),
+                    self.assertLessEqual(PROVIDERS[tool] & set(documents.APT_PACKAGES), set(packages),
                                          f"the apt lines' package of {tool}, missing in its row")
                     self.assertTrue(PROVIDERS[tool] & set(packages), f"{packages} do not provide {tool}")
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "needs apt's package lists, which this "
                                                                       "machine lacks")
     def test_apt_knows_every_package_of_the_line(self):
-        done = subprocess.run(["apt-cache", "show", "--no-all-versions", *readme.APT_PACKAGES], capture_output=True,
+        done = subprocess.run(["apt-cache", "show", "--no-all-versions", *documents.APT_PACKAGES], capture_output=True,
                               text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
 
@@ -165,21 +163,21 @@ class ReadmeTest(unittest.TestCase):
             with self.subTest(existing=existing):
                 folder = temporary_folder(self)
                 prefix = os.path.join(folder, "usr local")
-                self.assertRemoves([], "\n".join(readme.TARBALL_REMOVAL).replace("/usr/local", shlex.quote(prefix)),
+                self.assertRemoves([], "\n".join(documents.TARBALL_REMOVAL).replace("/usr/local", shlex.quote(prefix)),
                                    prefix, "", existing, {**os.environ, "HOME": folder})
 
     def test_the_users_removal_leaves_the_home_folder_as_it_was(self):
         # A new user's home, without the ~/.local that the install makes; one
         # with a share/ of its own there; and one where other programs have
         # files in the folders the tarball uses.
-        [*making, tar] = readme.USER_INSTALL
+        [*making, tar] = documents.USER_INSTALL
         self.assertTrue(tar.startswith("tar -C ~/.local "), tar)
         for existing in (["Dokumente/"], [".local/share/applications/other.desktop"],
                          [".local/bin/other", ".local/share/man/man1/other.1.gz",
                           ".local/share/man/de/man1/other.1.gz", ".local/share/doc/other/README"]):
             with self.subTest(existing=existing):
                 home = os.path.join(temporary_folder(self), "home with blanks")
-                self.assertRemoves(making, "\n".join(readme.USER_REMOVAL), home, ".local", existing,
+                self.assertRemoves(making, "\n".join(documents.USER_REMOVAL), home, ".local", existing,
                                    {**os.environ, "HOME": home})
 
     def assertRemoves(self, making, removal, top, prefix, existing, env):
@@ -206,8 +204,8 @@ class ReadmeTest(unittest.TestCase):
 
     def test_the_readme_names_no_commit_and_no_version(self):
         # It is installed with the program, whose version its reader knows.
-        self.assertNotIn(VERSION, readme.TEXT)
-        commits = [word for word in re.findall(r"\b[0-9a-f]{7,40}\b", readme.TEXT) if re.search(r"[a-f]", word)
+        self.assertNotIn(VERSION, documents.README)
+        commits = [word for word in re.findall(r"\b[0-9a-f]{7,40}\b", documents.README) if re.search(r"[a-f]", word)
                    and re.search(r"[0-9]", word)]
         self.assertEqual(commits, [])
 
@@ -216,7 +214,7 @@ class ReadmeTest(unittest.TestCase):
         # hold the reasons: a file or heading that moved breaks a link.
         files = source_files()
         for document in (name for name in files if name.endswith(".md")):
-            text = read(document)
+            text = source_text(document)
             for target in re.findall(r"\]\(([^)\s]+)\)", text):
                 if re.match(r"[a-z]+:", target):
                     continue
@@ -226,12 +224,12 @@ class ReadmeTest(unittest.TestCase):
                     self.assertTrue(linked in files, f"{linked} is no file of the sources")
                     if heading:
                         self.assertIn(heading, [slug(line) for line in
-                                                re.findall(r"^#+ (.*)$", read(linked), re.MULTILINE)])
+                                                re.findall(r"^#+ (.*)$", source_text(linked), re.MULTILINE)])
 
     def test_the_changelogs_newest_version_is_the_projects(self):
         # What changed since stands under Unreleased, at the top if anywhere;
         # each version's heading gives its day, newest first.
-        headings = re.findall(r"^## (.*)$", read("CHANGELOG.md"), re.MULTILINE)
+        headings = re.findall(r"^## (.*)$", source_text("CHANGELOG.md"), re.MULTILINE)
         parsed = [re.fullmatch(r"\[(Unreleased|[0-9.]+)\](?: - ([0-9]{4}-[0-9]{2}-[0-9]{2}))?", heading)
                   for heading in headings]
         self.assertNotIn(None, parsed, headings)

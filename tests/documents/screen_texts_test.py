@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: MIT
 """Every copy of a screen text is the program's: the tests' own copy
-(transcript.py), the README's sample screen and quotes, both man pages as
+(screen_texts.py), the README's sample screen and quotes, both man pages as
 rendered, the Windows README.txt, and the output of the benchmark's floor
 program, which must write what the program writes for the comparison to be
 fair. Each is checked against src/screen_texts.h, read as the compiler
 reads it, and a failure names the text that differs.
 
-Usage: screen_texts_test.py PAGE... -- [EMULATOR...] PROGRAM
+Usage: screen_texts_test.py PAGE...
 """
 
 import os
@@ -16,11 +16,11 @@ import subprocess
 import sys
 import unittest
 
-import readme
-import transcript
+import documents
+import screen_texts
 from man_pages import rendered
-from release_layout import SOURCE
 from running import run_command
+from sources import SOURCE
 from test_folders import temporary_folder
 from test_script import command_line
 from time_limits import seconds
@@ -60,19 +60,19 @@ def header_texts():
 TEXTS = header_texts()
 # The tests' copy of each text.
 COPIES = {
-    "title": transcript.TITLE,
-    "underline": transcript.UNDERLINE,
-    "gap": transcript.GAP,
-    "first_prompt": transcript.FIRST_PROMPT,
-    "second_prompt": transcript.SECOND_PROMPT,
-    "verdict_first_greater": transcript.VERDICTS[transcript.FIRST_GREATER],
-    "verdict_second_greater": transcript.VERDICTS[transcript.SECOND_GREATER],
-    "verdict_identical": transcript.VERDICTS[transcript.IDENTICAL],
-    "position_line": transcript.POSITION_LINE,
-    "closing_prompt": transcript.CLOSING_PROMPT,
+    "title": screen_texts.TITLE,
+    "underline": screen_texts.UNDERLINE,
+    "gap": screen_texts.GAP,
+    "first_prompt": screen_texts.FIRST_PROMPT,
+    "second_prompt": screen_texts.SECOND_PROMPT,
+    "verdict_first_greater": screen_texts.VERDICTS[screen_texts.FIRST_GREATER],
+    "verdict_second_greater": screen_texts.VERDICTS[screen_texts.SECOND_GREATER],
+    "verdict_identical": screen_texts.VERDICTS[screen_texts.IDENTICAL],
+    "position_line": screen_texts.POSITION_LINE,
+    "closing_prompt": screen_texts.CLOSING_PROMPT,
 }
-VERDICTS = {transcript.FIRST_GREATER: "verdict_first_greater", transcript.SECOND_GREATER: "verdict_second_greater",
-            transcript.IDENTICAL: "verdict_identical"}
+VERDICTS = {screen_texts.FIRST_GREATER: "verdict_first_greater", screen_texts.SECOND_GREATER: "verdict_second_greater",
+            screen_texts.IDENTICAL: "verdict_identical"}
 
 
 def run_texts(first_word, second_word, result, position):
@@ -82,7 +82,7 @@ def run_texts(first_word, second_word, result, position):
              ("first_prompt", TEXTS["first_prompt"] + first_word + b"\n"),
              ("second_prompt", TEXTS["second_prompt"] + second_word + b"\n"),
              (VERDICTS[result], TEXTS[VERDICTS[result]])]
-    if result != transcript.IDENTICAL:
+    if result != screen_texts.IDENTICAL:
         texts.append(("position_line", TEXTS["position_line"] % position))
     return texts + [("closing_prompt", TEXTS["closing_prompt"])]
 
@@ -109,7 +109,7 @@ def every_instance():
 
 INSTANCES = every_instance()
 # The run the README and the man pages show.
-SAMPLE_RUN = run_texts(b"Haus", b"Hand", transcript.FIRST_GREATER, 3)
+SAMPLE_RUN = run_texts(b"Haus", b"Hand", screen_texts.FIRST_GREATER, 3)
 
 
 # Quotes of the texts, or parts of them, in the documents' prose, as each shows them.
@@ -124,9 +124,9 @@ QUOTES = {
 
 class ScreenTextsTest(unittest.TestCase):
     def test_the_tests_copy_is_the_headers(self):
-        self.assertEqual(sorted(COPIES), sorted(TEXTS), f"the texts of {HEADER} and of transcript.py")
+        self.assertEqual(sorted(COPIES), sorted(TEXTS), f"the texts of {HEADER} and of screen_texts.py")
         differing = [name for name in TEXTS if COPIES[name] != TEXTS[name]]
-        self.assertEqual(differing, [], f"transcript.py's copy differs from {HEADER}")
+        self.assertEqual(differing, [], f"screen_texts.py's copy differs from {HEADER}")
 
     def assertRunShown(self, document, shown_lines):
         """Every line of the sample run, Haus against Hand, stands in the
@@ -144,10 +144,10 @@ class ScreenTextsTest(unittest.TestCase):
                             f"{document} quotes {quote!r}, which no text of {HEADER} holds")
 
     def test_the_readme(self):
-        self.assertRunShown("README.md", readme.SAMPLE_SCREEN)
+        self.assertRunShown("README.md", documents.SAMPLE_SCREEN)
         # The sample is the screen, blank lines and all.
-        self.assertEqual(readme.SAMPLE_SCREEN, as_utf8(b"".join(text for _, text in SAMPLE_RUN)).split("\n"))
-        self.assertQuotes("README.md", readme.TEXT, QUOTES["README.md"])
+        self.assertEqual(documents.SAMPLE_SCREEN, as_utf8(b"".join(text for _, text in SAMPLE_RUN)).split("\n"))
+        self.assertQuotes("README.md", documents.README, QUOTES["README.md"])
 
     @unittest.skipUnless(shutil.which("groff"), "the man pages are rendered by groff, which this machine lacks")
     def test_the_man_pages(self):
@@ -168,20 +168,20 @@ class ScreenTextsTest(unittest.TestCase):
         floor = os.path.join(folder, "floor_dialogue")
         subprocess.run(["cc", "-O2", "-o", floor, os.path.join(SOURCE, "bench", "floor_dialogue.c")], check=True)
         # Each verdict, and a position of two digits.
-        for first, second, result, position in ((b"Haus", b"Hand", transcript.FIRST_GREATER, 3),
-                                                (b"Hand", b"Haus", transcript.SECOND_GREATER, 3),
-                                                (b"Haus", b"Haus", transcript.IDENTICAL, None),
-                                                (b"x" * 18 + b"a", b"x" * 18 + b"b", transcript.SECOND_GREATER, 19)):
+        for first, second, result, position in ((b"Haus", b"Hand", screen_texts.FIRST_GREATER, 3),
+                                                (b"Hand", b"Haus", screen_texts.SECOND_GREATER, 3),
+                                                (b"Haus", b"Haus", screen_texts.IDENTICAL, None),
+                                                (b"x" * 18 + b"a", b"x" * 18 + b"b", screen_texts.SECOND_GREATER, 19)):
             with self.subTest(first=first, second=second):
                 # Without a terminal of its own, it clears none.
                 done = run_command([floor], input=first + b"\n" + second + b"\n\n", capture_output=True,
                                    timeout=seconds(30))
                 # Through pipes nothing echoes the words: the texts follow each other as they are.
                 texts = run_texts(b"", b"", result, position)
-                expected = transcript.widened(b"".join(text.rstrip(b"\n") if name in ("first_prompt", "second_prompt")
+                expected = screen_texts.widened(b"".join(text.rstrip(b"\n") if name in ("first_prompt", "second_prompt")
                                                        else text for name, text in texts))
                 stale = [name for name, text in texts
-                         if not all(part in done.stdout for part in transcript.widened(TEXTS[name]).split(b"%d"))]
+                         if not all(part in done.stdout for part in screen_texts.widened(TEXTS[name]).split(b"%d"))]
                 self.assertEqual(done.stdout, expected,
                                  f"bench/floor_dialogue.c differs from {HEADER} in {', '.join(stale) or 'its order'}")
 

@@ -15,16 +15,16 @@ import shutil
 import sys
 import unittest
 
-import readme
+import documents
 from presets import write_presets
-from release_layout import SOURCE
 from running import run_command
+from sources import SOURCE, source_text
 from test_folders import temporary_folder, test_folder
-from test_script import SKIPPED, command_line
+from test_script import SKIPPED, command_line, without_ctest
 from time_limits import seconds
 
 (GENERATOR, MAKE_PROGRAM), PROGRAM = command_line()
-GUIDE = readme.document_text(os.path.join("tests", "README.md"))
+GUIDE = source_text("tests", "README.md")
 # The program as the command names it, in the release preset's build.
 DOCUMENTED_PROGRAM = "build/release/stringvergleich"
 
@@ -40,15 +40,9 @@ add_test(NAME other_test
 COUNT = 'echo run >> "$1"; [ "$(wc -l < "$1")" -ne "$2" ]\n'
 
 
-def without_ctest(env):
-    """The environment of a developer's shell: without what CTest gives a test."""
-    return {key: value for key, value in env.items()
-            if key not in ("PYTHONPATH", "STRINGVERGLEICH_TEST_FOLDERS", "STRINGVERGLEICH_TEST_NAME")}
-
-
 class ContributingTest(unittest.TestCase):
     def test_a_test_script_run_by_hand(self):
-        command = readme.command(r"PYTHONPATH=\S+ python3 tests/\S+\.py .* -- " + re.escape(DOCUMENTED_PROGRAM),
+        command = documents.command(r"PYTHONPATH=\S+ python3 tests/\S+\.py .* -- " + re.escape(DOCUMENTED_PROGRAM),
                                  GUIDE)
         command = command.replace(DOCUMENTED_PROGRAM, " ".join(shlex.quote(part) for part in PROGRAM))
         before = os.listdir(test_folder())
@@ -64,7 +58,7 @@ class ContributingTest(unittest.TestCase):
     # ctest comes with cmake.
     @unittest.skipIf(shutil.which("cmake") is None, "needs cmake on PATH, which this machine lacks")
     def test_a_rare_failure_chased(self):
-        one, every = readme.block_after("To chase a failure", GUIDE)
+        one, every = documents.block_after("To chase a failure", GUIDE)
         checkout = temporary_folder(self)
         write_presets(checkout, GENERATOR, MAKE_PROGRAM)
         with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:

@@ -3,7 +3,7 @@
 here lintian is given a file that is no Debian package, says so, and exits
 with the status of a package with errors, naming none.
 
-Usage: lintian_test.py -- PROGRAM
+Usage: lintian_test.py
 """
 
 import os

@@ -16,10 +16,10 @@ import unittest
 
 from processes import has_ended, how_it_stands, wait_until_blocked_reading
 from running import end, run, run_command, start
+from screen_texts import CLEAR, FIRST_GREATER, transcript
 from test_folders import temporary_folder
 from test_script import command_line, require_posix, under_wine
 from time_limits import seconds, wait_until
-from transcript import CLEAR, FIRST_GREATER, transcript
 
 _, PROGRAM = command_line()
 

@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 """The folders for PATH that tests make, in the test's own folder, whose path
-holds a blank: a tool put there runs as from its own place, also a script
-that names itself by an unquoted $0 (Debian's valgrind); a stand-in gets its
-arguments as given; a PATH without one tool holds the others.
+holds a blank: a tool put there runs as from its own place, Debian's
+valgrind too (tool_folders.py says why it might not); a stand-in gets its
+arguments as given; a PATH without one tool holds the others; a PATH for
+other users leaves out what they cannot run.
 
-Usage: tool_folders_test.py -- PROGRAM
+Usage: tool_folders_test.py
 """
 
 import os
@@ -14,7 +15,8 @@ import sys
 import unittest
 import unittest.mock
 
-from tool_folders import others_can_run, path_without, tool_folder
+from tool_folders import path_without, tool_folder
+from users import closed_to_others
 
 
 def run_on(path, command, **options):
@@ -51,7 +53,7 @@ class ToolFolderTest(unittest.TestCase):
             with open(os.path.join(folders, name, "the-tool"), "w") as file:
                 file.write(f"#!/bin/sh\necho {name}\n")
             os.chmod(os.path.join(folders, name, "the-tool"), 0o755)
-        if not others_can_run(os.path.join(folders, "public", "the-tool")):
+        if closed_to_others(os.path.join(folders, "public", "the-tool")):
             self.skipTest("other users cannot enter the test's folder, which a public folder is made in")
         path = os.pathsep.join(os.path.join(folders, name) for name in ("private", "public"))
         with unittest.mock.patch.dict(os.environ, PATH=path):

@@ -12,9 +12,9 @@ import unittest
 
 from processes import bytes_waiting, wait_until_blocked_reading
 from running import end, run, start
-from test_script import command_line, under_wine
+from screen_texts import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
+from test_script import command_line, emulated, under_wine
 from time_limits import seconds
-from transcript import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
 
 _, PROGRAM = command_line()
 
@@ -29,7 +29,7 @@ class TranscriptTest(unittest.TestCase):
 
     def test_arguments_and_an_empty_environment_change_nothing(self):
         # An emulator needs an environment of its own.
-        env = None if len(PROGRAM) > 1 else {}
+        env = None if emulated(PROGRAM) else {}
         status, stdout, stderr = run(b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env=env)
         self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 

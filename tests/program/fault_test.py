@@ -21,11 +21,11 @@ import unittest
 
 from processes import children, how_it_stands, process_state
 from running import end, run, start
+from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_folders import temporary_folder
 from test_script import command_line, require_posix
 from time_limits import seconds, wait_until
 from tmux_terminal import Terminal
-from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 TESTS, PROGRAM = command_line()
 TIMEOUT = 60

@@ -11,7 +11,7 @@ log; the faults are then injected into those calls one at a time. Only the
 program's own calls on its streams and its terminal are traced and counted,
 not those of the loader or a sanitizer's run-time, whose number varies.
 
-Usage: injected_fault_test.py SHORT_WRITES_LIBRARY -- [EMULATOR...] PROGRAM
+Usage: injected_fault_test.py [SHORT_WRITES_LIBRARY] -- [EMULATOR...] PROGRAM
 """
 
 import os
@@ -22,10 +22,10 @@ import sys
 import unittest
 
 from running import run_command
+from screen_texts import CLEAR, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_folders import temporary_folder
-from test_script import command_line, require_posix, require_tools, skip
+from test_script import command_line, emulated, require_posix, require_tools, skip
 from time_limits import seconds
-from transcript import CLEAR, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 ARGUMENTS, PROGRAM = command_line()
 SHORT_WRITES = os.path.abspath(ARGUMENTS[0]) if ARGUMENTS else ""
@@ -285,7 +285,7 @@ class InjectedFaultTest(unittest.TestCase):
 
 if __name__ == "__main__":
     require_posix()
-    if len(PROGRAM) > 1:
+    if emulated(PROGRAM):
         skip("strace and the preloaded library would act on the emulator's own calls")
     require_tools("strace")
     if not os.path.isfile(SHORT_WRITES) or not sys.platform.startswith("linux"):

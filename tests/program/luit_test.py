@@ -10,13 +10,13 @@ import shlex
 import sys
 import unittest
 
-import readme
+import documents
+from screen_texts import SECOND_GREATER, screen
 from test_script import require_posix, require_tools
 from tmux_terminal import Terminal
 from tool_folders import program_on_path
-from transcript import SECOND_GREATER, screen
 
-[COMMAND] = readme.block_after(readme.UMLAUTS_IN_A_TERMINAL)
+[COMMAND] = documents.block_after(documents.UMLAUTS_IN_A_TERMINAL)
 
 # The words typed, and the verdict and position the run must show. In UTF-8
 # the Ä of the first would be the bytes 0xC3 0x84, which give the same

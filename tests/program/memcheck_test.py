@@ -2,16 +2,16 @@
 """The real program under valgrind's memcheck, on a few inputs that take
 every path: each verdict, long words and lines, and input that ends early.
 
-Usage: memcheck_test.py -- PROGRAM
+Usage: memcheck_test.py -- [EMULATOR...] PROGRAM
 """
 
 import sys
 import unittest
 
 from running import run_command
-from test_script import command_line, require_tools, skip
+from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
+from test_script import command_line, emulated, require_tools, skip
 from time_limits import seconds
-from transcript import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 
 _, PROGRAM = command_line()
 
@@ -35,7 +35,7 @@ class MemcheckTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(PROGRAM) > 1:
+    if emulated(PROGRAM):
         skip("valgrind here checks programs of this machine only; under the emulator it would check the emulator")
     require_tools("valgrind")
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -12,12 +12,12 @@ import termios
 import unittest
 
 from running import run_command
+from screen_texts import (BANNER_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN, IDENTICAL, screen,
+                          transcript)
 from test_folders import temporary_folder
 from test_script import command_line, require_posix, require_tools, skip, under_wine
 from time_limits import seconds
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
-from transcript import (BANNER_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN, IDENTICAL, screen,
-                        transcript)
 
 ARGUMENTS, PROGRAM = command_line()
 EMULATOR = PROGRAM[:-1]

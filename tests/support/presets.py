@@ -7,7 +7,7 @@ have: debhelper's uses CMake's default generator, Unix Makefiles."""
 import json
 import os
 
-from release_layout import SOURCE
+from sources import SOURCE
 
 
 def write_presets(folder, generator, make_program):

@@ -7,7 +7,7 @@ import signal
 import subprocess
 import tempfile
 
-from test_script import command_line
+from test_script import program_command
 from time_limits import seconds
 
 
@@ -78,7 +78,7 @@ def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None, stdo
     seconds, scaled; returns (exit status, stdout bytes, stderr bytes). Its
     standard input gets stdin_bytes, or is the test's own for None; its
     standard output may go elsewhere (then its bytes are None)."""
-    command = [*(program or command_line()[1]), *arguments]
+    command = [*(program or program_command()), *arguments]
     if not via_files:
         done = run_command(command, input=stdin_bytes, stdout=stdout, stderr=subprocess.PIPE, env=env,
                            timeout=seconds(timeout))

@@ -3,10 +3,12 @@
 
 Every test script is started as
 
-    SCRIPT [ARGUMENT...] -- [EMULATOR...] PROGRAM
+    SCRIPT [ARGUMENT...] [-- [EMULATOR...] PROGRAM]
 
-where the words after "--" are the command that starts the program: its path,
-behind an emulator's command when the program was cross-built.
+where the words after "--", which a script that runs the program is given
+(add_test_script's PROGRAM, in tests/CMakeLists.txt), are the command that
+starts the program: its path, behind an emulator's command when the program
+was cross-built.
 """
 
 import os
@@ -30,9 +32,41 @@ def command_line():
     return sys.argv[1:at], program
 
 
+def program_command():
+    """The command after "--" that starts the program, for a helper that
+    runs it; a script given none fails here, saying so."""
+    command = command_line()[1]
+    if not command:
+        raise AssertionError(f"{os.path.basename(sys.argv[0])} was given no program to run: "
+                             "add_test_script(... PROGRAM ...) gives it one")
+    return command
+
+
+def emulated(program):
+    """Whether the command that starts the program runs it under an emulator
+    (qemu-user, Wine): the program's own path comes last, behind it."""
+    return len(program) > 1
+
+
 def under_wine(program):
     """Whether the command that starts the program runs it under Wine."""
-    return len(program) > 1 and "wine" in os.path.basename(program[0])
+    return emulated(program) and "wine" in os.path.basename(program[0])
+
+
+# What places a test script, which CTest gives it (tests/CMakeLists.txt): where
+# its helpers are and its own folder; and CTest's own settings, which a ctest
+# that the test runs would take. The time factor stays, for a program that
+# runs emulated there too, and so does Python's writing no compiled helpers,
+# which keeps a script that runs in the sources from writing into them.
+PLACED_BY_CTEST = ("PYTHONPATH", "STRINGVERGLEICH_TEST_FOLDERS", "STRINGVERGLEICH_TEST_NAME")
+
+
+def without_ctest(env):
+    """The environment without what places a test script in CTest's run, for
+    a command that stands for one run outside it: a developer's script run by
+    hand, a user's or a packager's build."""
+    return {name: value for name, value in env.items()
+            if name not in PLACED_BY_CTEST and not name.startswith("CTEST_")}
 
 
 SKIPPED = 77  # CTest's skip code: the tests say so, and why, and do not run

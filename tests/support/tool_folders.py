@@ -12,10 +12,10 @@ was started as (clang++ from clang)."""
 import os
 import shlex
 import shutil
-import stat
 
 from test_folders import temporary_folder
-from test_script import command_line, under_wine
+from test_script import program_command, under_wine
+from users import closed_to_others
 
 
 def _script(folder, name, body):
@@ -41,20 +41,6 @@ def tool_folder(test, tools=(), stand_ins=()):
     return folder
 
 
-def others_can_run(path):
-    """Whether a user who is neither the file's owner nor in its group can
-    run it: enter every folder on its way and execute it."""
-    if not os.stat(path).st_mode & stat.S_IXOTH:
-        return False
-    folder = os.path.dirname(os.path.abspath(path))
-    while True:
-        if not os.stat(folder).st_mode & stat.S_IXOTH:
-            return False
-        if folder == os.path.dirname(folder):
-            return True
-        folder = os.path.dirname(folder)
-
-
 def path_without(tool, test, for_other_users=False):
     """A PATH with every program of this one but the tool. For a command
     that another user runs, only what other users can run: their own search
@@ -65,7 +51,7 @@ def path_without(tool, test, for_other_users=False):
         for name in os.listdir(place) if os.path.isdir(place) else ():
             path = os.path.join(place, name)
             if name != tool and name not in found and os.access(path, os.X_OK) and not os.path.isdir(path) \
-                    and (not for_other_users or others_can_run(path)):
+                    and (not for_other_users or not closed_to_others(path)):
                 found[name] = path
     return tool_folder(test, found.items())
 
@@ -73,7 +59,7 @@ def path_without(tool, test, for_other_users=False):
 def program_on_path(test):
     """A folder for PATH that holds the program as the documents name it,
     stringvergleich, behind the emulator where there is one."""
-    program = command_line()[1]
+    program = program_command()
     start = " ".join(shlex.quote(part) for part in program)
     if under_wine(program) and "LC_ALL" in os.environ:
         # Wine keeps the locale the tests' Wine environment gives it

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Building as a plain user where root runs the tests: an unprivileged user
-that exists on every system, in folders made the user's."""
+that exists on every system, in folders made the user's, and what such a
+user can reach."""
 
 import os
 import pwd
@@ -13,17 +14,27 @@ from test_folders import test_folder
 PLAIN_USER = "nobody"
 
 
+def closed_to_others(path):
+    """The first of path and the folders above it that a user who is neither
+    its owner nor in its group cannot enter (or, a file, run), or None where
+    such a user can every one."""
+    path = os.path.abspath(path)
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return path
+        if path == os.path.dirname(path):
+            return None
+        path = os.path.dirname(path)
+
+
 def why_no_other_user():
     """Why this test cannot build as another user, or None."""
     if os.geteuid() != 0:
         return "building as another user needs root"
-    path = test_folder()
-    while True:
-        if not os.stat(path).st_mode & stat.S_IXOTH:
-            return f"other users cannot enter {path}, on the way to the test's folder"
-        if path == os.path.dirname(path):
-            return None
-        path = os.path.dirname(path)
+    closed = closed_to_others(test_folder())
+    if closed:
+        return f"other users cannot enter {closed}, on the way to the test's folder"
+    return None
 
 
 def as_user(user, folder, owned):

@@ -1,22 +1,24 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Starts or stops the Wine prefix named by WINEPREFIX, for one test run:
-#   wine.sh start|stop PYTHON
+#   wine.sh start|stop PYTHON WINE
+# where WINE is Wine's loader, the build's emulator (the toolchain file's
+# CMAKE_CROSSCOMPILING_EMULATOR); its server lies beside it, named as it is
+# (wine64's is wineserver64).
 # What Wine says goes to wine.log in the test's own folder, which PYTHON
 # finds by test_folders.py as a test script does (CTest gives the test's
 # name and place). Wine's server and services keep the standard streams of
 # whatever starts them: they get that file, never a test's pipe, which would
 # stay open until they end. A step that fails says which it was, its exit
-# status and what Wine said. TMPDIR is the run's own temporary folder, where
-# Wine's server leaves a folder: stop removes it. HOME and the XDG folders
-# are the run's own too, beside the prefix, so that what Wine writes there
-# (fontconfig's cache, menu entries) stays in the build.
+# status and what Wine said. TMPDIR, HOME and the XDG folders are the run's
+# own (tests/CMakeLists.txt says why): start makes TMPDIR and HOME, and stop
+# removes TMPDIR.
 set -e
 # Wine's errors, which the tests' own runs keep quiet, go to the log here too:
 # a step that fails says why, not only its status.
 export WINEDEBUG=fixme-all
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+wine=$3
+wineserver=$(dirname "$wine")/wineserver${wine##*/wine}
 folder=$("$2" -c 'import os, sys, test_folders; sys.stdout.buffer.write(os.fsencode(test_folders.test_folder()))')
 log=$folder/wine.log
 : >"$log"

@@ -1,20 +1,15 @@
 # SPDX-License-Identifier: MIT
-"""The commands the README gives, read from it, so that tests run them as
-written; the same for another of the sources' documents, given its text."""
+"""The commands the sources' documents give, read from them, so that tests
+run them as written: the README's, unless another document's text is given;
+and what else the README states that tests check against (its sample screen,
+apt lines, build dependencies and the table of what skips without the rest)."""
 
-import os
 import re
 
-from release_layout import SOURCE
+from sources import source_text
 
 
-def document_text(name):
-    """The text of one of the sources' documents."""
-    with open(os.path.join(SOURCE, name), encoding="utf-8") as file:
-        return file.read()
-
-
-TEXT = document_text("README.md")
+README = source_text("README.md")
 
 _FENCED = re.compile(r"^```\n(.*?)^```", re.MULTILINE | re.DOTALL)
 
@@ -24,12 +19,12 @@ def _commands(block):
     return [line.split("#")[0].strip() for line in block.splitlines() if line.strip()]
 
 
-def block_after(text, document=TEXT):
+def block_after(text, document=README):
     """The command lines of the first fenced block after the text (a heading, say)."""
     return _commands(_FENCED.search(document, document.index(text)).group(1))
 
 
-def command(pattern, document=TEXT):
+def command(pattern, document=README):
     """The one command that matches the pattern, in an inline code span (its
     words joined across the document's line breaks) or on a line of a fenced block."""
     prose = _FENCED.sub("", document)
@@ -47,7 +42,7 @@ def release_file(name, version):
 
 
 # The sample screen at the top, line for line as it stands.
-SAMPLE_SCREEN = _FENCED.search(TEXT).group(1).split("\n")[:-1]
+SAMPLE_SCREEN = _FENCED.search(README).group(1).split("\n")[:-1]
 
 QUICK_START = block_after("## Quick start")
 START, TEST = QUICK_START
@@ -58,8 +53,8 @@ TARBALL_REMOVAL = block_after("To remove it again, as root")
 USER_INSTALL = block_after("Without root, put it in your own `~/.local`")
 USER_REMOVAL = block_after("such as `~/.local/share`, keep their mode.")
 
-# Building from source: the Debian package's cpack line, with the locale it gives cpack.
-PACKAGE_COMMAND = command(r"(\S+=\S+ )*cpack -G DEB .*")
+# The line that makes the Debian package of a build, behind the variables it sets.
+PACKAGE = command(r"(\S+=\S+ )*cpack -G DEB .*")
 
 # The packages that building from source and its tests need: the apt lines.
 APT_LINES = [line for line in block_after("## Building from source") if "apt-get install" in line]
@@ -74,7 +69,7 @@ BUILD_DEPENDS = block_after("### A distribution's package")[0].removeprefix("Bui
 BUILD_DEPENDS_PACKAGES = [part.split()[0] for part in BUILD_DEPENDS.split(",")]
 
 
-def _table_after(text, document=TEXT):
+def _table_after(text, document=README):
     """The rows of the first table after the text, below its heading, each
     cell's words in code spans."""
     rows = re.search(r"^(\|.*\|\n)+", document[document.index(text):], re.MULTILINE).group(0).splitlines()[2:]

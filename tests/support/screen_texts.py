@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""The dialogue's screen texts, the one place the tests keep them, and the
-transcript a run writes to a redirected standard output: Latin-1 bytes, every
-line end widened to CR LF."""
+"""The dialogue's screen texts, the one place the tests keep them (checked
+against src/screen_texts.h by screen_texts_test); the transcript a run writes
+to a redirected standard output, Latin-1 bytes with every line end widened to
+CR LF, and what a screen shows of it; and the table of dialogues that every
+system runs."""
 
 TITLE = b"Stringvergleichsprogramm (mit Pointer (-Korvuna))\n"
 UNDERLINE = b"-" * 49 + b"\n"
