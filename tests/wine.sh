@@ -1,7 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Starts or stops the Wine prefix named by WINEPREFIX, for one test run:
+# Starts or stops the Wine prefix named by WINEPREFIX, for one test run, and
+# starts a Windows program in it, as the tests' emulator:
 #   wine.sh start|stop PYTHON WINE
+#   wine.sh run WINE PROGRAM [ARGUMENT...]
 # where WINE is Wine's loader, the build's emulator (the toolchain file's
 # CMAKE_CROSSCOMPILING_EMULATOR); its server lies beside it, named as it is
 # (wine64's is wineserver64).
@@ -14,6 +16,28 @@
 # own (tests/CMakeLists.txt says why): start makes TMPDIR and HOME, and stop
 # removes TMPDIR.
 set -e
+
+# Debian 12's Wine loader has no preloader to reserve the addresses Wine needs
+# first. Where the kernel spreads the loader's heap widely, that heap now and
+# then lands on the one that Wine's shared user data must have (0x7ffe0000),
+# and the program ends at once with status 1 and nothing written ("failed to
+# map the shared user data"): about one Wine start in two thousand where the
+# kernel spreads it over a gigabyte (Linux 7.3; Debian 12's 6.1 keeps it
+# within 32 MB). Without address-space randomisation it never does. Where the
+# system does not let a process turn that off (a container's seccomp policy),
+# Wine starts as it is.
+if setarch -R true 2>/dev/null; then
+  at_fixed_addresses="setarch -R"
+else
+  at_fixed_addresses=""
+fi
+
+if [ "$1" = run ]; then
+  shift
+  # Unquoted, so that an empty prefix is no word.
+  exec $at_fixed_addresses "$@"
+fi
+
 # Wine's errors, which the tests' own runs keep quiet, go to the log here too:
 # a step that fails says why, not only its status.
 export WINEDEBUG=fixme-all
@@ -54,12 +78,12 @@ case "$1" in
     # wineserver -w waits until every one of them has ended, and the server
     # with them, which saves the registry. A test that started earlier would
     # race them, and a fresh prefix is the slowest on a busy machine.
-    step "$wine" wineboot --init
+    step $at_fixed_addresses "$wine" wineboot --init
     step "$wineserver" -w
     # Then one server for the whole run, its services started before the
     # first test: no test waits for them or runs beside their start.
     step "$wineserver" -p
-    step "$wine" wineboot
+    step $at_fixed_addresses "$wine" wineboot
     ;;
   stop)
     logged "$wineserver" -k || true

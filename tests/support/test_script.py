@@ -50,7 +50,7 @@ def emulated(program):
 
 def under_wine(program):
     """Whether the command that starts the program runs it under Wine."""
-    return emulated(program) and "wine" in os.path.basename(program[0])
+    return emulated(program) and any("wine" in os.path.basename(part) for part in program[:-1])
 
 
 # What places a test script, which CTest gives it (tests/CMakeLists.txt): where
