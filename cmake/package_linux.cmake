@@ -17,8 +17,9 @@ set(debian_changelog ${PROJECT_BINARY_DIR}/doc/changelog.Debian)
 configure_file(CHANGELOG.md ${changelog} COPYONLY)
 string(TIMESTAMP changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
 if(snapshot)
-  set(packaged "a snapshot of the upstream sources at commit ${snapshot_commit} of
-    ${snapshot_day}, after the release ${base_version}; changelog.gz has what changed
+  string(REGEX MATCH "^git(....)(..)(..)\\.(.+)$" snapshot_parts ${snapshot})
+  set(packaged "a snapshot of the upstream sources at commit ${CMAKE_MATCH_4} of
+    ${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}, after the release ${base_version}; changelog.gz has what changed
     since, under Unreleased.")
 else()
   set(packaged "the upstream release ${PROJECT_VERSION};
