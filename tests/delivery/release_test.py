@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""The release: `./dev release` makes the same bytes in three clones of the
+"""The release: `./dev release`, run as RELEASING.md gives it, makes the same bytes in three clones of the
 checkout that differ in their folder (one with a blank and an umlaut), umask,
 time zone, locale, the compiler flags in the environment, time of day and the
 user who builds, bearing the version alone at the commit that set it and a
@@ -42,7 +42,7 @@ from lintian import lintian_complaints
 from release_layout import CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names
 from running import run, run_command, run_tool
 from screen_texts import FIRST_GREATER, transcript
-from sources import SOURCE, VERSION, built_version, why_no_git_clone
+from sources import SOURCE, VERSION, built_version, source_text, why_no_git_clone
 from test_folders import temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
@@ -72,6 +72,10 @@ MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch6
 # builders' preset, whose warnings are no errors.
 SOURCE_TARBALL_PRESETS = ("release", "default")
 
+# ./dev release as RELEASING.md gives it, for the tests' maker.
+[RELEASE_LINE] = documents.block_after("## The command", source_text("RELEASING.md"))
+RELEASE = ["sh", "-c", RELEASE_LINE.replace("'Name <address>'", shlex.quote(MAINTAINER))]
+
 
 def release(test_class, settings):
     """Makes a release in a new clone of the checkout; returns its dist folder,
@@ -85,9 +89,8 @@ def release(test_class, settings):
     subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
     env = {key: value for key, value in os.environ.items()
            if key not in ("TZ", "LANG", "LANGUAGE", "LC_ALL", "SOURCE_DATE_EPOCH", "CXXFLAGS", "LDFLAGS")}
-    env.update({key: value for key, value in settings.items() if key not in NOT_ENVIRONMENT},
-               STRINGVERGLEICH_MAINTAINER=MAINTAINER)
-    command = ["./dev", "release"]
+    env.update({key: value for key, value in settings.items() if key not in NOT_ENVIRONMENT})
+    command = RELEASE
     if user:
         # Git refuses a checkout that another user owns: the clone is the
         # user's, in a folder the user can enter, with a home of its own.
@@ -482,8 +485,7 @@ class WarningTest(unittest.TestCase):
             file.write("\nstatic int planted;\n")
         subprocess.run(["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid",
                         "commit", "--quiet", "-a", "-m", "An unused variable"], check=True)
-        done = run_command(["./dev", "release"], cwd=clone, capture_output=True, text=True, timeout=seconds(900),
-                           env={**os.environ, "STRINGVERGLEICH_MAINTAINER": MAINTAINER})
+        done = run_command(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(900))
         self.assertEqual(done.returncode, 0, done.stderr[-5000:])
         warnings = [line for line in done.stderr.splitlines() if "warning:" in line and "planted" in line]
         self.assertEqual(len(warnings), 4, done.stderr[-5000:])
@@ -525,9 +527,8 @@ class VersionTest(unittest.TestCase):
     def named_release(self):
         """The name of the source tarball that ./dev release makes in the
         clone, and the snapshot's mark it carries (None for none)."""
-        done = run_command(["./dev", "release"], cwd=self.clone, capture_output=True, text=True,
-                           timeout=seconds(120), env={**os.environ, "PATH": path_without("ninja", self),
-                                                      "STRINGVERGLEICH_MAINTAINER": MAINTAINER})
+        done = run_command(RELEASE, cwd=self.clone, capture_output=True, text=True, timeout=seconds(120),
+                           env={**os.environ, "PATH": path_without("ninja", self)})
         self.assertNotEqual(done.returncode, 0, "./dev release ran without ninja")
         dist = os.path.join(self.clone, "build", "dist")
         self.assertTrue(os.path.isdir(dist), done.stderr)
