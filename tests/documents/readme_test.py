@@ -3,7 +3,9 @@
 every tool that configure and the tests look for, from ./dev's lists; the
 tarballs' removal, run as written, leaves /usr/local as it was, and a
 user's ~/.local; and it names neither a commit nor a version, which the
-changelog's newest heading gives.
+changelog's newest heading gives, each version's with its day. And what
+the documents hold of each other and of the sources: every link leads to
+a file and heading there, and the tests' guide names every helper module.
 
 Usage: readme_test.py
 """
@@ -225,6 +227,13 @@ class ReadmeTest(unittest.TestCase):
                     if heading:
                         self.assertIn(heading, [slug(line) for line in
                                                 re.findall(r"^#+ (.*)$", source_text(linked), re.MULTILINE)])
+
+    def test_the_tests_guide_names_every_helper_module(self):
+        # Its table of tests/support, one row a module, as the folder holds them.
+        rows = re.findall(r"^\| `(\w+)` \|", source_text("tests", "README.md"), re.MULTILINE)
+        modules = sorted(name.removeprefix("tests/support/").removesuffix(".py") for name in source_files()
+                         if re.fullmatch(r"tests/support/\w+\.py", name))
+        self.assertEqual(sorted(rows), modules)
 
     def test_the_changelogs_newest_version_is_the_projects(self):
         # What changed since stands under Unreleased, at the top if anywhere;
