@@ -3,7 +3,7 @@
 program, carrying its version, and plain-text documents with CRLF line ends;
 the unpacked program runs the whole transcript table.
 
-Usage: zip_test.py BUILD_FOLDER OBJDUMP -- EMULATOR PROGRAM
+Usage: zip_test.py BUILD_FOLDER OBJDUMP -- EMULATOR... PROGRAM
 """
 
 import os

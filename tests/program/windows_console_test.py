@@ -3,7 +3,7 @@
 Wine's console on it), on a hidden console whose cells are read back, and
 with no console at all.
 
-Usage: windows_console_test.py PROBE -- EMULATOR PROGRAM
+Usage: windows_console_test.py PROBE -- EMULATOR... PROGRAM
 """
 
 import os
