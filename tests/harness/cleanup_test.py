@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
 """A test killed mid-way, as CTest kills one at its timeout, leaves nothing
 behind: no tmux server, no program; its folders are in its own folder,
-which its next run empties.
+which its next run empties. The script runs itself twice more: as victim,
+the test it kills, and as rerun, that test's next run, which only empties
+its folder.
 
-Usage: cleanup_test.py -- [EMULATOR...] PROGRAM
+Usage: cleanup_test.py [victim] -- [EMULATOR...] PROGRAM
+       cleanup_test.py rerun
 """
 
 import json
