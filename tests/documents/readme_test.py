@@ -25,8 +25,7 @@ from sources import SOURCE, VERSION, source_files, source_text
 from test_folders import temporary_folder
 
 # The Debian packages that provide each tool or CMake package, any one of
-# them enough. Debian 12's x11-utils carries a luit, as the luit package
-# does; Debian 13's has none.
+# them enough (luit's: dev says why two).
 PROVIDERS = {
     "cmake": {"cmake"}, "cpack": {"cmake"}, "ctest": {"cmake"}, "Ninja": {"ninja-build"}, "ninja": {"ninja-build"},
     "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
