@@ -56,8 +56,8 @@ def under_wine(program):
 # What places a test script, which CTest gives it (tests/CMakeLists.txt): where
 # its helpers are and its own folder; and CTest's own settings, which a ctest
 # that the test runs would take. The time factor stays, for a program that
-# runs emulated there too, and so does Python's writing no compiled helpers,
-# which keeps a script that runs in the sources from writing into them.
+# runs emulated there too, and so does Python's writing no compiled helpers
+# (tests/CMakeLists.txt says why).
 PLACED_BY_CTEST = ("PYTHONPATH", "STRINGVERGLEICH_TEST_FOLDERS", "STRINGVERGLEICH_TEST_NAME")
 
 
