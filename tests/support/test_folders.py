@@ -4,8 +4,8 @@
 Each test has a folder of its own, whose name holds a blank and an umlaut on
 every machine: a path that a test, or the project's code, fails to quote
 fails here, not first in a user's folder. It is the temporary folder
-(TMPDIR) of all the test runs, so that what a tool leaves there goes with
-it; under Wine, Wine keeps the run's own. CTest says where it lies
+(TMPDIR) of every process the test starts, so that what a tool leaves there
+goes with it; under Wine, Wine keeps the run's own. CTest says where it lies
 (STRINGVERGLEICH_TEST_FOLDERS, the test's folder in the build tree) and the
 test's name (STRINGVERGLEICH_TEST_NAME); it is emptied as the script starts,
 so that what a test killed at its timeout left goes with its next run. A
