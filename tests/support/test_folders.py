@@ -21,8 +21,8 @@ import sys
 import tempfile
 
 
-# A German user's folder for exercises, where the tests that build the
-# sources as a user would put them: a blank and an umlaut on the way.
+# A German user's folder for exercises, where tests that build a copy of the
+# sources put it, as a user would: a blank and an umlaut on the way.
 EXERCISES = ("Eigene Dateien", "\u00dcbungen")
 
 
