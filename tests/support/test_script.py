@@ -53,11 +53,12 @@ def under_wine(program):
     return emulated(program) and any("wine" in os.path.basename(part) for part in program[:-1])
 
 
-# What places a test script, which CTest gives it (tests/CMakeLists.txt): where
-# its helpers are and its own folder; and CTest's own settings, which a ctest
-# that the test runs would take. The time factor stays, for a program that
-# runs emulated there too, and so does Python's writing no compiled helpers
-# (tests/CMakeLists.txt says why).
+# The variables that CTest sets for a test script (tests/CMakeLists.txt) to
+# tie it to its place in CTest's run: where its helpers are, and its own
+# folder's place and name. without_ctest drops them, and CTest's own CTEST_*
+# settings, which a ctest that the test runs would take. It keeps the time
+# factor, for a program that runs emulated there too, and Python's writing
+# no compiled helpers (tests/CMakeLists.txt says why).
 PLACED_BY_CTEST = ("PYTHONPATH", "STRINGVERGLEICH_TEST_FOLDERS", "STRINGVERGLEICH_TEST_NAME")
 
 
