@@ -13,8 +13,8 @@ struct write_attempt {
 // Writes all count bytes through write_some, however few each call takes. An
 // interrupted call is made again. A call that fails, or takes nothing, ends
 // the text, which is then lost: a stream that takes nothing must not hold the
-// program in a loop. So does one that claims more than it was given, which
-// would otherwise send the rest of memory after the text.
+// program in a loop. A call that claims more than it was given ends it too,
+// as it would otherwise send the rest of memory after the text.
 template <typename WriteSome> void write_all(const char* bytes, std::size_t count, WriteSome write_some)
 {
     while (count > 0) {
