@@ -80,7 +80,7 @@ def pristine_system(address):
         # In the test's folder, and with the mounts that debootstrap makes in
         # a namespace of their own: a run killed mid-way leaves neither.
         # debootstrap fails on a target whose path has a blank, as the test's
-        # folder may have: it gets the folder bound onto a plain path, in
+        # folder has: it gets the folder bound onto a plain path, in
         # that namespace too.
         root = temporary_folder()
         sh("unshare", "--mount", "--propagation", "private", "sh", "-c",
