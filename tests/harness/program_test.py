@@ -18,7 +18,7 @@ from processes import has_ended, how_it_stands, wait_until_blocked_reading
 from running import end, run, run_command, start
 from screen_texts import CLEAR, FIRST_GREATER, transcript
 from test_folders import temporary_folder
-from test_script import command_line, require_posix, under_wine
+from test_script import command_line, require_posix
 from time_limits import seconds, wait_until
 
 _, PROGRAM = command_line()
@@ -59,7 +59,6 @@ class StartTest(unittest.TestCase):
         self.assertNotIn(CLEAR, seen)
         self.assertNotIn(b"\x1b[2J", seen)
 
-    @unittest.skipIf(under_wine(PROGRAM), "SIGINT: Wine turns it into a console event of its own")
     def test_sigint_has_its_default_action_though_the_starter_ignores_it(self):
         def child():
             process = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
