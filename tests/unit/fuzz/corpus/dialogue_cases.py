@@ -3,12 +3,15 @@
 target's input format: a setting byte (bit 0: standard output is a console;
 bit 1: a mark byte follows, which stands for a console read that delivers
 nothing; bits 2-7: the size of each raw read, 0 for as large as it gets), the
-mark if any, then standard input.
+mark if any, then standard input. It writes them into the folder given, a
+new one that it makes, or else into dialogue/ beside it, whose files it
+replaces: the seeds checked in.
 
-Usage: python3 tests/unit/fuzz/corpus/dialogue_cases.py
+Usage: python3 tests/unit/fuzz/corpus/dialogue_cases.py [FOLDER]
 """
 
 import os
+import sys
 
 CONSOLE = 1
 CTRL_D = b"\x04"  # the mark of the cases that have one
@@ -36,9 +39,13 @@ def encoded(console, read_size, stdin_bytes):
 
 
 if __name__ == "__main__":
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dialogue")
-    for name in os.listdir(folder):
-        os.remove(os.path.join(folder, name))
+    if len(sys.argv) > 1:
+        folder = sys.argv[1]
+        os.mkdir(folder)
+    else:
+        folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dialogue")
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
     for name, console, read_size, stdin_bytes in CASES:
         with open(os.path.join(folder, name), "wb") as file:
             file.write(encoded(console, read_size, stdin_bytes))
