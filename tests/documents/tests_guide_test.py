@@ -40,7 +40,7 @@ add_test(NAME other_test
 COUNT = 'echo run >> "$1"; [ "$(wc -l < "$1")" -ne "$2" ]\n'
 
 
-class ContributingTest(unittest.TestCase):
+class TestsGuideTest(unittest.TestCase):
     def test_a_test_script_run_by_hand(self):
         command = documents.command(r"PYTHONPATH=\S+ python3 tests/\S+\.py .* -- " + re.escape(DOCUMENTED_PROGRAM),
                                  GUIDE)
