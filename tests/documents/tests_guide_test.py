@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-"""The commands the tests' guide, tests/README.md, gives, run as written: a test
-script run by hand, its helpers found as the command says; and a rare
-failure chased with CTest, on a stand-in project of the real presets, with
-the generator of the build that runs this test, whose test fails at its
-third run.
+"""The commands that the tests' guide, tests/README.md, and CONTRIBUTING.md's
+quick loop give, run as written: a preset's workflow, then one test again by
+name, and a rare failure chased with CTest, on a stand-in project of the
+real presets, with the generator of the build that runs this test, whose
+tests count their runs and one of which fails at its third run; and a test
+script run by hand, its helpers found as the command says.
 
 Usage: tests_guide_test.py GENERATOR MAKE_PROGRAM -- [EMULATOR...] PROGRAM
 """
@@ -25,19 +26,61 @@ from time_limits import seconds
 
 (GENERATOR, MAKE_PROGRAM), PROGRAM = command_line()
 GUIDE = source_text("tests", "README.md")
+CONTRIBUTING = source_text("CONTRIBUTING.md")
 # The program as the command names it, in the release preset's build.
 DOCUMENTED_PROGRAM = "build/release/stringvergleich"
+# ctest comes with cmake.
+needs_cmake = unittest.skipIf(shutil.which("cmake") is None, "needs cmake on PATH, which this machine lacks")
 
-# A test that fails at its third run, and one that never fails; each counts its runs in a file.
+# Tests named as some of the project's, each counting its runs in a file of
+# the build folder: cleanup_test fails at its third run, the others never.
+# Its build makes one file, which shows that it was built.
 STAND_IN_PROJECT = """cmake_minimum_required(VERSION 3.25)
 project(stand_in LANGUAGES NONE)
 enable_testing()
-add_test(NAME cleanup_test
-         COMMAND sh "${CMAKE_CURRENT_SOURCE_DIR}/count.sh" "${CMAKE_CURRENT_BINARY_DIR}/cleanup runs" 3)
-add_test(NAME other_test
-         COMMAND sh "${CMAKE_CURRENT_SOURCE_DIR}/count.sh" "${CMAKE_CURRENT_BINARY_DIR}/other runs" 0)
+add_custom_target(built ALL COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_CURRENT_BINARY_DIR}/built")
+function(counted_test name fails_at)
+  add_test(NAME ${name}_test
+           COMMAND sh "${CMAKE_CURRENT_SOURCE_DIR}/count.sh" "${CMAKE_CURRENT_BINARY_DIR}/${name} runs" ${fails_at})
+endfunction()
+counted_test(cleanup 3)
+counted_test(terminal 0)
+counted_test(man 0)
+counted_test(other 0)
 """
 COUNT = 'echo run >> "$1"; [ "$(wc -l < "$1")" -ne "$2" ]\n'
+STAND_IN_TESTS = ("cleanup", "terminal", "man", "other")
+
+
+def stand_in_project(test):
+    """A new checkout of the stand-in project, with the sources' presets for
+    this build's generator."""
+    checkout = temporary_folder(test)
+    write_presets(checkout, GENERATOR, MAKE_PROGRAM)
+    for name, text in (("CMakeLists.txt", STAND_IN_PROJECT), ("count.sh", COUNT)):
+        with open(os.path.join(checkout, name), "w") as file:
+            file.write(text)
+    return checkout
+
+
+def runs(build):
+    """How many times each stand-in test has run since the last call, by
+    those that ran; their counts start again."""
+    counted = {}
+    for test in STAND_IN_TESTS:
+        count = os.path.join(build, f"{test} runs")
+        if os.path.exists(count):
+            with open(count) as file:
+                counted[test] = len(file.readlines())
+            os.remove(count)
+    return counted
+
+
+def shell(command, folder, timeout):
+    """Runs a document's command line in the folder, as a developer's shell
+    would, outside CTest's run."""
+    return run_command(["sh", "-c", command], cwd=folder, env=without_ctest(os.environ), capture_output=True,
+                       text=True, timeout=seconds(timeout))
 
 
 class TestsGuideTest(unittest.TestCase):
@@ -46,8 +89,7 @@ class TestsGuideTest(unittest.TestCase):
                                  GUIDE)
         command = command.replace(DOCUMENTED_PROGRAM, " ".join(shlex.quote(part) for part in PROGRAM))
         before = os.listdir(test_folder())
-        done = run_command(["sh", "-c", command], cwd=SOURCE, env=without_ctest(os.environ), capture_output=True,
-                           text=True, timeout=seconds(300))
+        done = shell(command, SOURCE, 300)
         if done.returncode == SKIPPED:
             self.skipTest(f"the script it runs skips here: {done.stdout.strip()}")
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -55,34 +97,37 @@ class TestsGuideTest(unittest.TestCase):
         # The folder it made for itself, in the temporary folder it was given, has gone.
         self.assertEqual(os.listdir(test_folder()), before)
 
-    # ctest comes with cmake.
-    @unittest.skipIf(shutil.which("cmake") is None, "needs cmake on PATH, which this machine lacks")
+    @needs_cmake
+    def test_a_preset_run_whole_then_one_test_by_name(self):
+        for document, heading, by_name_runs in ((CONTRIBUTING, "## The quick loop", {"terminal": 1}),
+                                                (GUIDE, "## Running them", {"man": 1})):
+            workflow, by_name = documents.block_after(heading, document)
+            with self.subTest(heading):
+                checkout = stand_in_project(self)
+                build = os.path.join(checkout, "build", "release")
+                done = shell(workflow, checkout, 120)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertTrue(os.path.exists(os.path.join(build, "built")), f"{workflow} built nothing")
+                self.assertEqual(runs(build), dict.fromkeys(STAND_IN_TESTS, 1), workflow)
+                done = shell(by_name, checkout, 60)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertEqual(runs(build), by_name_runs, by_name)
+
+    @needs_cmake
     def test_a_rare_failure_chased(self):
         one, every = documents.block_after("To chase a failure", GUIDE)
-        checkout = temporary_folder(self)
-        write_presets(checkout, GENERATOR, MAKE_PROGRAM)
-        with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
-            file.write(STAND_IN_PROJECT)
-        with open(os.path.join(checkout, "count.sh"), "w") as file:
-            file.write(COUNT)
-        configure = ["cmake", "--preset", "release"]
-        done = run_command(configure, cwd=checkout, capture_output=True, text=True, timeout=seconds(60))
+        checkout = stand_in_project(self)
+        done = shell("cmake --preset release", checkout, 60)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         build = os.path.join(checkout, "build", "release")
-        for command, runs in ((one, {"cleanup": 3}), (every, {"cleanup": 3, "other": 10})):
+        for command, counted in ((one, {"cleanup": 3}),
+                                 (every, {"cleanup": 3, "terminal": 10, "man": 10, "other": 10})):
             with self.subTest(command):
-                for test in ("cleanup", "other"):
-                    if os.path.exists(os.path.join(build, f"{test} runs")):
-                        os.remove(os.path.join(build, f"{test} runs"))
-                done = run_command(["sh", "-c", command], cwd=checkout, capture_output=True, text=True,
-                                   timeout=seconds(120))
+                runs(build)
+                done = shell(command, checkout, 120)
                 self.assertNotEqual(done.returncode, 0, done.stdout)
                 self.assertIn("cleanup_test", done.stdout.split("The following tests FAILED:")[-1])
-                for test, count in runs.items():
-                    with open(os.path.join(build, f"{test} runs")) as file:
-                        self.assertEqual(len(file.readlines()), count, test)
-                if "other" not in runs:
-                    self.assertFalse(os.path.exists(os.path.join(build, "other runs")), "other_test ran")
+                self.assertEqual(runs(build), counted)
 
 
 if __name__ == "__main__":
