@@ -3,13 +3,15 @@
 quick loop give, run as written: a preset's workflow, then one test again by
 name, and a rare failure chased with CTest, on a stand-in project of the
 real presets, with the generator of the build that runs this test, whose
-tests count their runs and one of which fails at its third run; and a test
-script run by hand, its helpers found as the command says.
+tests count their runs and one of which fails at its third run; a test
+script run by hand, its helpers found as the command says; and, where this
+build has the dialogue fuzz target, the guide's fuzzing session, for seconds.
 
-Usage: tests_guide_test.py GENERATOR MAKE_PROGRAM -- [EMULATOR...] PROGRAM
+Usage: tests_guide_test.py GENERATOR MAKE_PROGRAM [DIALOGUE_FUZZ] -- [EMULATOR...] PROGRAM
 """
 
 import os
+import pathlib
 import re
 import shlex
 import shutil
@@ -19,16 +21,18 @@ import unittest
 import documents
 from presets import write_presets
 from running import run_command
-from sources import SOURCE, source_text
+from sources import SOURCE, source_files, source_text
 from test_folders import temporary_folder, test_folder
 from test_script import SKIPPED, command_line, without_ctest
 from time_limits import seconds
 
-(GENERATOR, MAKE_PROGRAM), PROGRAM = command_line()
+(GENERATOR, MAKE_PROGRAM, *FUZZ_TARGET), PROGRAM = command_line()
 GUIDE = source_text("tests", "README.md")
 CONTRIBUTING = source_text("CONTRIBUTING.md")
 # The program as the command names it, in the release preset's build.
 DOCUMENTED_PROGRAM = "build/release/stringvergleich"
+# The dialogue fuzz target as the guide names it, in the sanitize preset's build.
+DOCUMENTED_FUZZ_TARGET = "build/sanitize/tests/unit/fuzz/dialogue_fuzz"
 # ctest comes with cmake.
 needs_cmake = unittest.skipIf(shutil.which("cmake") is None, "needs cmake on PATH, which this machine lacks")
 
@@ -83,6 +87,11 @@ def shell(command, folder, timeout):
                        text=True, timeout=seconds(timeout))
 
 
+def contents(folder):
+    """Each file's name and bytes."""
+    return {path.name: path.read_bytes() for path in pathlib.Path(folder).iterdir()}
+
+
 class TestsGuideTest(unittest.TestCase):
     def test_a_test_script_run_by_hand(self):
         command = documents.command(r"PYTHONPATH=\S+ python3 tests/\S+\.py .* -- " + re.escape(DOCUMENTED_PROGRAM),
@@ -130,5 +139,43 @@ class TestsGuideTest(unittest.TestCase):
                 self.assertEqual(runs(build), counted)
 
 
+class FuzzingSessionTest(unittest.TestCase):
+    def test_the_dialogue_fuzzed(self):
+        # The block's first line configures and builds the sanitize preset,
+        # as the sanitize preset's own run has done before its tests.
+        _, fuzz = documents.block_after("fuzz the dialogue for an hour", GUIDE)
+        [fuzz_target] = FUZZ_TARGET
+        self.assertIn(DOCUMENTED_FUZZ_TARGET, shlex.split(fuzz))
+        self.assertTrue(fuzz_target.endswith(DOCUMENTED_FUZZ_TARGET.removeprefix("build/sanitize")), fuzz_target)
+        # Run in a folder that stands for the sources' top, with a copy of
+        # the corpus folders it names that the sources hold: the seeds.
+        top = temporary_folder(self)
+        seeds = {}
+        for argument in shlex.split(fuzz.split("&&")[-1])[1:]:
+            names = [name for name in source_files() if name.startswith(argument.rstrip("/") + "/")]
+            for name in names:
+                os.makedirs(os.path.join(top, os.path.dirname(name)), exist_ok=True)
+                shutil.copy(os.path.join(SOURCE, name), os.path.join(top, name))
+            if names:
+                seeds[argument] = contents(os.path.join(top, argument))
+        self.assertTrue(seeds, f"{fuzz} names no corpus folder of the sources")
+        # Seconds, not an hour: libFuzzer takes the last value of a flag.
+        command = fuzz.replace(DOCUMENTED_FUZZ_TARGET, shlex.quote(fuzz_target)) + " -max_total_time=5"
+        done = shell(command, top, 120)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr[-5000:])
+        for argument, seed_files in seeds.items():
+            self.assertRegex(done.stderr, rf"INFO: +{len(seed_files)} files found in {re.escape(argument)}\n")
+            # New inputs go to the folder the command makes, never to the seeds.
+            self.assertEqual(contents(os.path.join(top, argument)), seed_files, f"the fuzzer wrote into {argument}")
+        self.assertRegex(done.stderr, r"\nDone \d+ runs in \d+ second")
+
+
 if __name__ == "__main__":
+    # The session runs where the build has the fuzz target, which CMake then
+    # gives this script (STRINGVERGLEICH_FUZZ, as in the sanitize preset).
+    # Elsewhere it is no test of the build, as the fuzz targets' own tests
+    # are not: a skip would count in ./dev test's report as less tested than
+    # CI, and fail debian_build_test, which finds the README's skips alone.
+    if not FUZZ_TARGET:
+        del FuzzingSessionTest
     unittest.main(argv=sys.argv[:1], verbosity=2)
