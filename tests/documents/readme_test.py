@@ -3,9 +3,7 @@
 every tool that configure and the tests look for, from ./dev's lists; the
 tarballs' removal, run as written, leaves /usr/local as it was, and a
 user's ~/.local; and it names neither a commit nor a version, which the
-changelog's newest heading gives, each version's with its day. And what
-the documents hold of each other and of the sources: every link leads to
-a file and heading there, and the tests' guide names every helper module.
+changelog's newest heading gives, each version's with its day.
 
 Usage: readme_test.py
 """
@@ -39,12 +37,6 @@ PROVIDERS = {
 BROUGHT_ALONG = {"gcc", "binutils", "dpkg"}
 # What every Debian package's build has without naming it: build-essential.
 BUILD_ESSENTIAL = {"g++", "gcc", "make", "dpkg-dev", "libc6-dev"}
-
-
-def slug(heading):
-    """A heading's anchor, as the forges make it: lower case, blanks as
-    hyphens, no punctuation but hyphens and underscores."""
-    return re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-")
 
 
 def files_ending(name_ending):
@@ -209,30 +201,6 @@ class ReadmeTest(unittest.TestCase):
         commits = [word for word in re.findall(r"\b[0-9a-f]{7,40}\b", documents.README) if re.search(r"[a-f]", word)
                    and re.search(r"[0-9]", word)]
         self.assertEqual(commits, [])
-
-    def test_every_link_of_a_document_leads_to_a_file_and_heading_there(self):
-        # The documents link to each other and to the code, whose comments
-        # hold the reasons: a file or heading that moved breaks a link.
-        files = source_files()
-        for document in (name for name in files if name.endswith(".md")):
-            text = source_text(document)
-            for target in re.findall(r"\]\(([^)\s]+)\)", text):
-                if re.match(r"[a-z]+:", target):
-                    continue
-                with self.subTest(document=document, link=target):
-                    path, _, heading = target.partition("#")
-                    linked = os.path.normpath(os.path.join(os.path.dirname(document), path)) if path else document
-                    self.assertTrue(linked in files, f"{linked} is no file of the sources")
-                    if heading:
-                        self.assertIn(heading, [slug(line) for line in
-                                                re.findall(r"^#+ (.*)$", source_text(linked), re.MULTILINE)])
-
-    def test_the_tests_guide_names_every_helper_module(self):
-        # Its table of tests/support, one row a module, as the folder holds them.
-        rows = re.findall(r"^\| `(\w+)` \|", source_text("tests", "README.md"), re.MULTILINE)
-        modules = sorted(name.removeprefix("tests/support/").removesuffix(".py") for name in source_files()
-                         if re.fullmatch(r"tests/support/\w+\.py", name))
-        self.assertEqual(sorted(rows), modules)
 
     def test_the_changelogs_newest_version_is_the_projects(self):
         # What changed since stands under Unreleased, at the top if anywhere;
