@@ -5,7 +5,7 @@ import os
 import time
 
 # Emulated builds run every program several times slower; their presets say how much.
-TIME_FACTOR = float(os.environ.get("STRINGVERGLEICH_TIME_FACTOR", "1"))
+TIME_FACTOR = float(os.environ.get("STRINGVERGLEICH_TEST_TIME_FACTOR", "1"))
 
 
 def seconds(native):
