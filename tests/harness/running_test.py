@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
-"""The helper that starts every run through pipes and files, tried where it
-matters: from a process whose controlling terminal is a pseudo-terminal that
-the test reads, as a developer's terminal would be, with SIGINT ignored, as
-under a shell's "cmd &".
+"""running.py's start and run, which start every run through pipes and
+files, tried where it matters: from a process whose controlling terminal is
+a pseudo-terminal that the test reads, as a developer's terminal would be,
+with SIGINT ignored, as under a shell's "cmd &".
 
-Usage: program_test.py -- [EMULATOR...] PROGRAM
+Usage: running_test.py -- [EMULATOR...] PROGRAM
 """
 
 import os
