@@ -27,7 +27,7 @@ from presets import write_presets
 from release_layout import MAINTAINER
 from sources import SOURCE, copy_sources
 from test_folders import temporary_folder
-from test_script import command_line
+from test_script import command_line, without_locale
 from time_limits import seconds
 from tool_folders import tool_folder
 
@@ -164,26 +164,30 @@ class DevTest(unittest.TestCase):
                 self.assertIn("A release is made from a git clone", done.stderr)
                 self.assertNothingInstalled(done, checkout)
 
-    def test_a_test_run_ends_with_what_it_skipped(self):
-        # ./dev test as it runs, on every preset, in a checkout whose project
-        # is a stand-in: its tests skip, as a whole and a subtest, as the
-        # real scripts do; the packages count as installed and the benchmark
-        # is a stand-in too.
+    def stand_in_test_run(self, more_tests="", files=(), env=os.environ):
+        """./dev test as it runs, on every preset, in a checkout whose project
+        is a stand-in: its tests skip, as a whole and a subtest, as the real
+        scripts do, and more_tests with their files run too; the packages
+        count as installed and the benchmark is a stand-in too."""
         checkout = self.unpacked_tarball()
         with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
-            file.write(STAND_IN_PROJECT.replace("PYTHON", cmake_quoted(sys.executable)))
-        with open(os.path.join(checkout, "release_test.py"), "w") as file:
-            file.write(STAND_IN_SCRIPT)
+            file.write(STAND_IN_PROJECT.replace("PYTHON", cmake_quoted(sys.executable)) + more_tests)
+        for name, text in (("release_test.py", STAND_IN_SCRIPT),
+                           (os.path.join("bench", "run"), "#!/bin/sh\necho the benchmark\n"), *files):
+            with open(os.path.join(checkout, name), "w") as file:
+                file.write(text)
         write_presets(checkout, GENERATOR, MAKE_PROGRAM)
-        with open(os.path.join(checkout, "bench", "run"), "w") as file:
-            file.write("#!/bin/sh\necho the benchmark\n")
         # What reads the results is run by this test's own Python, whatever PATH holds.
         stand_ins = tool_folder(self, [("python3", sys.executable)],
                                 [("dpkg-query", "echo 'install ok installed'"),
                                  ("script", ': > "$3"; exec sh -c "$2"')])
-        env = {**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]}
+        env = {**env, "PATH": stand_ins + os.pathsep + os.environ["PATH"]}
         done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, timeout=seconds(300))
+        return checkout, done
+
+    def test_a_test_run_ends_with_what_it_skipped(self):
+        _, done = self.stand_in_test_run()
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-3000:])
         # What the last lines make of the skips is test_report_test's to
         # check; here, that they come last, after every preset's run, and
@@ -216,22 +220,8 @@ class DevTest(unittest.TestCase):
         # dev stops there. Its caller sets no locale either, not even the
         # LC_CTYPE that Python sets where none is: the presets that run in
         # the caller's locale get C.UTF-8.
-        checkout = self.unpacked_tarball()
-        with open(os.path.join(checkout, "CMakeLists.txt"), "w") as file:
-            file.write(STAND_IN_PROJECT.replace("PYTHON", cmake_quoted(sys.executable)) + LOCALE_TEST)
-        for name, text in (("release_test.py", STAND_IN_SCRIPT), ("locale_test.sh", LOCALE_SCRIPT),
-                           (os.path.join("bench", "run"), "#!/bin/sh\necho the benchmark\n")):
-            with open(os.path.join(checkout, name), "w") as file:
-                file.write(text)
-        write_presets(checkout, GENERATOR, MAKE_PROGRAM)
-        stand_ins = tool_folder(self, [("python3", sys.executable)],
-                                [("dpkg-query", "echo 'install ok installed'"),
-                                 ("script", ': > "$3"; exec sh -c "$2"')])
-        env = {name: value for name, value in os.environ.items()
-               if name not in ("LANG", "LANGUAGE") and not name.startswith("LC_")}
-        env["PATH"] = stand_ins + os.pathsep + os.environ["PATH"]
-        done = subprocess.run([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
-                              stdin=subprocess.DEVNULL, timeout=seconds(300))
+        checkout, done = self.stand_in_test_run(LOCALE_TEST, [("locale_test.sh", LOCALE_SCRIPT)],
+                                                without_locale(os.environ))
         self.assertEqual(done.returncode, 1, done.stdout[-3000:] + done.stderr[-3000:])
         presets = dev_presets()
         self.assertIn(("release", "caller"), presets)

@@ -77,6 +77,16 @@ SOURCE_TARBALL_PRESETS = ("release", "default")
 RELEASE = ["sh", "-c", RELEASE_LINE.replace("'Name <address>'", shlex.quote(MAINTAINER))]
 
 
+def clone_of_the_sources(clone):
+    """A git clone of the sources in the folder clone, for a test to change."""
+    subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
+
+
+def git_as_tester(clone):
+    """git in the clone, committing as the tests' own maker."""
+    return ["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid"]
+
+
 def release(test_class, settings):
     """Makes a release in a new clone of the checkout; returns its dist folder,
     or None for a release by another user where there can be none."""
@@ -86,7 +96,7 @@ def release(test_class, settings):
     folder = temporary_folder(test_class)
     clone = os.path.join(folder, settings["folder"])
     os.makedirs(os.path.dirname(clone), exist_ok=True)
-    subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
+    clone_of_the_sources(clone)
     env = {key: value for key, value in os.environ.items()
            if key not in ("TZ", "LANG", "LANGUAGE", "LC_ALL", "SOURCE_DATE_EPOCH", "CXXFLAGS", "LDFLAGS")}
     env.update({key: value for key, value in settings.items() if key not in NOT_ENVIRONMENT})
@@ -480,11 +490,10 @@ class WarningTest(unittest.TestCase):
         # the ZIP's too, whose preset makes warnings errors for the tests,
         # and makes its files all the same.
         clone = os.path.join(temporary_folder(self), "clone")
-        subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
+        clone_of_the_sources(clone)
         with open(os.path.join(clone, "src", "main.cpp"), "a") as file:
             file.write("\nstatic int planted;\n")
-        subprocess.run(["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid",
-                        "commit", "--quiet", "-a", "-m", "An unused variable"], check=True)
+        subprocess.run([*git_as_tester(clone), "commit", "--quiet", "-a", "-m", "An unused variable"], check=True)
         done = run_command(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(900))
         self.assertEqual(done.returncode, 0, done.stderr[-5000:])
         warnings = [line for line in done.stderr.splitlines() if "warning:" in line and "planted" in line]
@@ -503,8 +512,7 @@ class VersionTest(unittest.TestCase):
         # A clone whose last commit raises the version, late on 2 January
         # where it was committed, on the 1st in UTC, as every commit after it.
         self.clone = os.path.join(temporary_folder(self), "clone")
-        subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, self.clone], check=True,
-                       timeout=seconds(120))
+        clone_of_the_sources(self.clone)
         major, minor, patch = (int(part) for part in VERSION.split("."))
         self.version, self.following = f"{major}.{minor}.{patch + 1}", f"{major}.{minor}.{patch + 2}"
         cmake_lists = os.path.join(self.clone, "CMakeLists.txt")
@@ -518,7 +526,7 @@ class VersionTest(unittest.TestCase):
         """Commits what changed in the clone, or nothing; returns the snapshot's
         mark that the commit would bear."""
         date = "2027-01-02T01:30:00+05:00"
-        git = ["git", "-C", self.clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid"]
+        git = git_as_tester(self.clone)
         subprocess.run([*git, "commit", "--quiet", "--allow-empty", "-a", "-m", message], check=True,
                        env={**os.environ, "GIT_COMMITTER_DATE": date, "GIT_AUTHOR_DATE": date})
         commit = run_tool([*git, "rev-parse", "HEAD"], text=True).stdout

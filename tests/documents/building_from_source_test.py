@@ -23,7 +23,7 @@ from running import run, run_command
 from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources
 from test_folders import EXERCISES, temporary_folder
-from test_script import require_tools, skip, without_ctest
+from test_script import require_tools, skip, without_ctest, without_locale
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 
@@ -38,13 +38,6 @@ PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file")
 MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if shutil.which(tool) is None]
 
 
-def users_environment():
-    """This test's environment as a user's shell has it, in the C locale:
-    without what CTest gave the test, and without a locale variable."""
-    return {name: value for name, value in without_ctest(os.environ).items()
-            if not name.startswith("LC_") and name not in ("LANG", "LANGUAGE")}
-
-
 class BuildingFromSourceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -55,7 +48,8 @@ class BuildingFromSourceTest(unittest.TestCase):
         cls.sources = os.path.join(folder, *EXERCISES, "stringvergleich")
         cls.prefix = os.path.join(top, "Programme")
         copy_sources(cls.sources)
-        cls.setpriv, cls.env = [], users_environment()
+        # A user's shell, outside CTest's run, with no locale set.
+        cls.setpriv, cls.env = [], without_locale(without_ctest(os.environ))
         if os.geteuid() == 0:
             setpriv, user_env = as_user(PLAIN_USER, folder, [top])
             cls.setpriv, cls.env = setpriv, {**cls.env, **user_env}

@@ -9,6 +9,8 @@ import re
 import shutil
 import subprocess
 
+from running import run_tool
+
 # The sources these tests belong to: a git clone, or an unpacked source tarball.
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -83,11 +85,7 @@ def snapshot_mark(clone):
     """The snapshot's mark of a git clone's last commit, or "" where it is
     none, by the rule of the clone's cmake/snapshot.cmake, which its
     configure and ./dev release follow."""
-    done = subprocess.run(["cmake", "-P", os.path.join(clone, "cmake", "snapshot.cmake")], capture_output=True,
-                          text=True)
-    if done.returncode != 0:
-        raise AssertionError(f"cmake/snapshot.cmake failed:\n{done.stderr}")
-    return done.stdout.strip()
+    return run_tool(["cmake", "-P", os.path.join(clone, "cmake", "snapshot.cmake")], text=True).stdout.strip()
 
 
 def built_version(sources):

@@ -70,6 +70,13 @@ def without_ctest(env):
             if name not in PLACED_BY_CTEST and not name.startswith("CTEST_")}
 
 
+def without_locale(env):
+    """The environment in the C locale, as a user who set no locale has it:
+    without LANG, LANGUAGE and every LC_* variable."""
+    return {name: value for name, value in env.items()
+            if name not in ("LANG", "LANGUAGE") and not name.startswith("LC_")}
+
+
 SKIPPED = 77  # CTest's skip code: the tests say so, and why, and do not run
 
 
