@@ -163,7 +163,12 @@ class Terminal:
     def start_program(self):
         """Starts the program; from here on, every byte the pane gets is kept."""
         self.wait_for("the junk", lambda: JUNK in "".join(self.screen()))
-        self.tmux("pipe-pane", "-O", "-t", "test", "cat > " + shlex.quote(self.raw_file))
+        # tmux returns before the shell it starts for the pipe has opened the
+        # file, and a busy machine may start that shell late: the file is
+        # made here, so that a read before then finds it empty, and the pipe
+        # appends. Until the shell runs, the pane's bytes wait in the pipe.
+        open(self.raw_file, "wb").close()
+        self.tmux("pipe-pane", "-O", "-t", "test", "cat >> " + shlex.quote(self.raw_file))
         self.keys("Enter")
 
     def raw_output(self):
