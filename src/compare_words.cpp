@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "compare_words.h"
 
+#include <cstdint>
+
 int compare_words(const char* first_word, const char* second_word, std::int32_t* position)
 {
     const char* first = first_word;

@@ -5,6 +5,7 @@
 #include "write_all.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <unistd.h>
 

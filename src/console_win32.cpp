@@ -6,6 +6,7 @@
 #include "console.h"
 #include "write_all.h"
 
+#include <cstddef>
 #include <windows.h>
 
 namespace {
