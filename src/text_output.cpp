@@ -11,17 +11,24 @@
 namespace {
 
 // Appends bytes as they are, writing the buffer out whenever it is full.
-void append_bytes(text_output* output, const char* bytes, std::size_t count)
+void append_bytes(text_output* output, std::string_view bytes)
 {
-    while (count > 0) {
+    while (!bytes.empty()) {
         if (output->pending_count == output_buffer_size)
             flush_output(output);
-        const std::size_t taken = std::min(count, output_buffer_size - output->pending_count);
-        std::memcpy(output->pending + output->pending_count, bytes, taken);
+        const std::size_t taken = std::min(bytes.size(), output_buffer_size - output->pending_count);
+        std::memcpy(output->pending + output->pending_count, bytes.data(), taken);
         output->pending_count += taken;
-        bytes += taken;
-        count -= taken;
+        bytes.remove_prefix(taken);
     }
+}
+
+// The first count bytes of text. Not substr, whose bounds check throws: where
+// it is not optimised away, the program would need the C++ run-time library.
+std::string_view first_bytes(std::string_view text, std::size_t count)
+{
+    text.remove_suffix(text.size() - count);
+    return text;
 }
 
 // Appends a text line by line, each line end widened to CR LF.
@@ -29,12 +36,12 @@ void append_text(text_output* output, std::string_view text)
 {
     std::size_t line_end = text.find('\n');
     while (line_end != std::string_view::npos) {
-        append_bytes(output, text.data(), line_end);
-        append_bytes(output, "\r\n", 2);
+        append_bytes(output, first_bytes(text, line_end));
+        append_bytes(output, "\r\n");
         text.remove_prefix(line_end + 1);
         line_end = text.find('\n');
     }
-    append_bytes(output, text.data(), text.size());
+    append_bytes(output, text);
 }
 
 } // namespace
@@ -61,8 +68,8 @@ void write_format(text_output* output, std::string_view format, std::int32_t num
         digits[--first] = static_cast<char>('0' + rest % 10);
     constexpr std::string_view directive = "%d";
     const std::size_t at = format.find(directive);
-    append_text(output, {format.data(), at});
-    append_bytes(output, digits + first, sizeof digits - first);
+    append_text(output, first_bytes(format, at));
+    append_bytes(output, {digits + first, sizeof digits - first});
     // The rest of the format is written as a text, so that a console gets the
     // whole line in one write.
     format.remove_prefix(at + directive.size());
