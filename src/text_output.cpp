@@ -65,7 +65,7 @@ void write_format(text_output* output, std::string_view format, std::int32_t num
     char digits[10];
     std::size_t first = sizeof digits;
     for (auto rest = static_cast<std::uint32_t>(number); rest != 0; rest /= 10)
-        digits[--first] = static_cast<char>('0' + rest % 10);
+        digits[--first] = static_cast<char>('0' + (rest % 10));
     constexpr std::string_view directive = "%d";
     const std::size_t at = format.find(directive);
     append_text(output, first_bytes(format, at));
