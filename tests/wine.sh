@@ -12,10 +12,22 @@
 # name and place). Wine's server and services keep the standard streams of
 # whatever starts them: they get that file, never a test's pipe, which would
 # stay open until they end. A step that fails says which it was, its exit
-# status and what Wine said. TMPDIR, HOME and the XDG folders are the run's
-# own (tests/CMakeLists.txt says why): start makes TMPDIR and HOME, and stop
-# removes TMPDIR.
+# status and what Wine said. HOME and the XDG folders are the run's own
+# (tests/CMakeLists.txt says why): start makes HOME.
 set -e
+
+# Wine gets no TMPDIR, whatever the caller's or the test's is: Debian 13's
+# Wine 10 aborts as it starts wherever one is set, even TMPDIR=/tmp ("free():
+# invalid pointer"), and Debian 12's Wine 8 puts its server's folder in it,
+# where a Wine started with another one, a test's own, would not find the
+# run's server and would start one of its own. Without it both put that
+# folder in /tmp, named for the prefix: /tmp/wine-XXXXXX/server-DEV-INODE,
+# XXXXXX for the prefix alone, DEV and INODE its device and inode in hex
+# (Wine's own build: /tmp/.wine-UID/server-DEV-INODE, UID's for all its
+# prefixes). So every Wine of the run, each started here with the run's
+# WINEPREFIX, finds the one server. Wine keeps the folder after its server
+# has ended, a lock file in it: stop removes it.
+unset TMPDIR
 
 # Debian 12's Wine loader has no preloader to reserve the addresses Wine needs
 # first. Where the kernel spreads the loader's heap widely, that heap now and
@@ -66,10 +78,21 @@ step() {
   fi
 }
 
+# The folders of the run's server, where Wine keeps them, one a line: only
+# the user's own, even as root.
+server_folders() {
+  name=server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")
+  for found in /tmp/wine-*/"$name" /tmp/.wine-"$(id -u)"/"$name"; do
+    if [ -d "$found" ] && [ -O "$found" ]; then
+      echo "$found"
+    fi
+  done
+}
+
 case "$1" in
   start)
     # Wine makes the prefix itself, and says why where it cannot.
-    mkdir -p "$TMPDIR" "$HOME"
+    mkdir -p "$HOME"
     # A run killed before its stop left its server running, which would keep
     # the wait below waiting.
     logged "$wineserver" -k || true
@@ -84,13 +107,24 @@ case "$1" in
     # first test: no test waits for them or runs beside their start.
     step "$wineserver" -p
     step $at_fixed_addresses "$wine" wineboot
+    # A Wine that kept its server's folder elsewhere would leave it behind
+    # after every run, unseen.
+    if [ -z "$(server_folders)" ]; then
+      echo "wine.sh: the server of $WINEPREFIX keeps its folder in neither /tmp/wine-*/ nor /tmp/.wine-$(id -u)/, where stop removes it"
+      exit 1
+    fi
     ;;
   stop)
     logged "$wineserver" -k || true
     logged "$wineserver" -w || true
-    # Only the run's own folder, never a temporary folder others share.
-    case "$TMPDIR" in
-      */wine-tmp) rm -rf "$TMPDIR" ;;
-    esac
+    # The stopped server's folder, and the one that holds it where that is
+    # empty now: the prefix's own goes, the user's stays while the user's
+    # other servers keep theirs in it.
+    if [ -d "$WINEPREFIX" ]; then
+      server_folders | while read -r found; do
+        rm -rf "$found"
+        rmdir "${found%/*}" 2>/dev/null || true
+      done
+    fi
     ;;
 esac

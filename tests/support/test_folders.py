@@ -5,12 +5,12 @@ Each test has a folder of its own, whose name holds a blank and an umlaut on
 every machine: a path that a test, or the project's code, fails to quote
 fails here, not first in a user's folder. It is the temporary folder
 (TMPDIR) of every process the test starts, so that what a tool leaves there
-goes with it; under Wine, Wine keeps the run's own. CTest says where it lies
-(STRINGVERGLEICH_TEST_FOLDERS, the test's folder in the build tree) and the
-test's name (STRINGVERGLEICH_TEST_NAME); it is emptied as the script starts,
-so that what a test killed at its timeout left goes with its next run. A
-script run by hand makes one of its own in the system's temporary folder,
-and removes it when it ends.
+goes with it; Wine alone gets none (wine.sh says why). CTest says where it
+lies (STRINGVERGLEICH_TEST_FOLDERS, the test's folder in the build tree) and
+the test's name (STRINGVERGLEICH_TEST_NAME); it is emptied as the script
+starts, so that what a test killed at its timeout left goes with its next
+run. A script run by hand makes one of its own in the system's temporary
+folder, and removes it when it ends.
 """
 
 import atexit
@@ -44,10 +44,7 @@ def _own_folder():
         # Only by the script itself, not by a child it forked that exits through Python.
         atexit.register(lambda: os.getpid() == owner and shutil.rmtree(folder, ignore_errors=True))
     tempfile.tempdir = folder
-    # Under Wine, what the test runs keeps the run's own temporary folder,
-    # through which the run's one Wine server is found.
-    if "WINEPREFIX" not in os.environ:
-        os.environ["TMPDIR"] = folder
+    os.environ["TMPDIR"] = folder
     return folder
 
 
