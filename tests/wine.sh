@@ -13,7 +13,8 @@
 # whatever starts them: they get that file, never a test's pipe, which would
 # stay open until they end. A step that fails says which it was, its exit
 # status and what Wine said. HOME and the XDG folders are the run's own
-# (tests/CMakeLists.txt says why): start makes HOME.
+# (tests/CMakeLists.txt says why): start makes HOME, and XDG_RUNTIME_DIR, for
+# the user alone, as such a folder must be.
 set -e
 
 # Wine gets no TMPDIR, whatever the caller's or the test's is: Debian 13's
@@ -92,7 +93,8 @@ server_folders() {
 case "$1" in
   start)
     # Wine makes the prefix itself, and says why where it cannot.
-    mkdir -p "$HOME"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
     # A run killed before its stop left its server running, which would keep
     # the wait below waiting.
     logged "$wineserver" -k || true
