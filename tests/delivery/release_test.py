@@ -13,7 +13,10 @@ qemu-user) and, put in place as the README says, leaves the folders that are
 there as they were, and a plain user puts it in ~/.local and removes it as
 the README says; the source tarball, unpacked, builds and passes its tests
 as a plain user, with git on PATH and without; a compiler's warning stops
-no file of the release.
+no file of the release. On another system than the Debian release that
+releases are made on, ./dev release refuses before it installs anything,
+saying on which it is made and what this is; there the tests that need a
+release skip, saying so.
 
 Usage: release_test.py
 """
@@ -46,7 +49,7 @@ from sources import SOURCE, VERSION, built_version, source_text, why_no_git_clon
 from test_folders import temporary_folder
 from test_script import require_tools, skip
 from time_limits import seconds
-from tool_folders import path_without
+from tool_folders import path_without, tool_folder
 from users import PLAIN_USER, as_user, why_no_other_user
 
 # Each release differs from the others in all of these and in its time of
@@ -75,6 +78,35 @@ SOURCE_TARBALL_PRESETS = ("release", "default")
 # ./dev release as RELEASING.md gives it, for the tests' maker.
 [RELEASE_LINE] = documents.block_after("## The command", source_text("RELEASING.md"))
 RELEASE = ["sh", "-c", RELEASE_LINE.replace("'Name <address>'", shlex.quote(MAINTAINER))]
+
+
+def debian_releases():
+    """The Debian releases of debian-releases, in its order, each as the
+    release names it: "Debian 12 (bookworm)"."""
+    lines = [line.split() for line in source_text("debian-releases").splitlines() if line and line[0] != "#"]
+    return [f"Debian {version} ({codename})" for version, codename in lines]
+
+
+def this_system():
+    """This system as the release names it, from /etc/os-release: "Debian 12
+    (bookworm)" for a Debian, else its own name."""
+    fields = {}
+    if os.path.exists("/etc/os-release"):
+        with open("/etc/os-release") as file:
+            for line in shlex.split(file.read(), comments=True):
+                key, _, value = line.partition("=")
+                fields[key] = value
+    if fields.get("ID") == "debian":
+        return f"Debian {fields.get('VERSION_ID', '')} ({fields.get('VERSION_CODENAME', '')})"
+    return fields.get("PRETTY_NAME", "a system without /etc/os-release")
+
+
+def why_no_release():
+    """Why ./dev release makes none here, or None where it does."""
+    made_on = debian_releases()[0]
+    if this_system() != made_on:
+        return f"releases are made on {made_on}, and this is {this_system()}"
+    return None
 
 
 def clone_of_the_sources(clone):
@@ -220,6 +252,7 @@ def reowned(tarball, folder, uid):
     return copy
 
 
+@unittest.skipIf(why_no_release(), why_no_release())
 class ReleaseTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -483,6 +516,7 @@ class ReleaseTest(unittest.TestCase):
                     self.assertEqual(done.returncode, 0, f"{preset}:\n" + done.stdout.decode(errors="replace")[-5000:])
 
 
+@unittest.skipIf(why_no_release(), why_no_release())
 class WarningTest(unittest.TestCase):
     def test_a_warning_stops_no_file_of_the_release(self):
         # A newer compiler's new warning, as an unused variable in the file
@@ -500,6 +534,34 @@ class WarningTest(unittest.TestCase):
         self.assertEqual(len(warnings), 4, done.stderr[-5000:])
         self.assertEqual(sorted(os.listdir(os.path.join(clone, "build", "dist"))),
                          release_names(built_version(clone)))
+
+
+class RefusalTest(unittest.TestCase):
+    def test_a_release_on_another_system_is_refused_before_anything_is_installed(self):
+        # Here, where this is not the Debian release that releases are made
+        # on; else in a clone whose debian-releases puts another first. What
+        # installs is a stand-in that leaves a note, for every package is
+        # missing.
+        clone = os.path.join(temporary_folder(self), "clone")
+        clone_of_the_sources(clone)
+        releases, here = debian_releases(), this_system()
+        if releases[0] == here:
+            lines = source_text("debian-releases").splitlines()
+            ours = next(index for index, line in enumerate(lines) if line and line[0] != "#")
+            with open(os.path.join(clone, "debian-releases"), "w") as file:
+                file.write("\n".join([*lines[:ours], *lines[ours + 1:], lines[ours]]) + "\n")
+            releases = releases[1:] + releases[:1]
+        note = os.path.join(temporary_folder(self), "apt-get was called")
+        stand_ins = tool_folder(self, stand_ins=[("dpkg-query", "exit 1"),
+                                                 ("apt-get", f": > {shlex.quote(note)}; exit 1")])
+        done = run_command(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(60),
+                           env={**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]})
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn(f"Releases are made on {releases[0]}, where CI makes and checks them; this is {here},",
+                      done.stderr)
+        self.assertNotIn("Some Debian packages are missing", done.stderr)
+        self.assertFalse(os.path.exists(note), "apt-get was called")
+        self.assertFalse(os.path.exists(os.path.join(clone, "build")), "build/ was made")
 
 
 class VersionTest(unittest.TestCase):
@@ -532,6 +594,14 @@ class VersionTest(unittest.TestCase):
         commit = run_tool([*git, "rev-parse", "HEAD"], text=True).stdout
         return f"git20270101.{commit[:7]}"
 
+    def assertNamesRelease(self, expected):
+        """That ./dev release in the clone names its source tarball, and the
+        snapshot's mark in it, as expected: where a release is made."""
+        with self.subTest("./dev release", expected=expected):
+            if why_no_release():
+                self.skipTest(why_no_release())
+            self.assertEqual(self.named_release(), expected)
+
     def named_release(self):
         """The name of the source tarball that ./dev release makes in the
         clone, and the snapshot's mark it carries (None for none)."""
@@ -561,7 +631,7 @@ class VersionTest(unittest.TestCase):
     def test_a_version_names_the_release_of_its_own_commit_alone(self):
         version, build = self.version, documents.command(r"cmake --workflow --preset program")
         self.assertEqual(built_version(self.clone), version)
-        self.assertEqual(self.named_release(), (release_files(version)["source"], None))
+        self.assertNamesRelease((release_files(version)["source"], None))
         self.assertEqual(self.packaged(build), [release_files(version)["debian"]])
 
         with open(os.path.join(self.clone, "README.md"), "a") as file:
@@ -570,7 +640,7 @@ class VersionTest(unittest.TestCase):
         snapshot = f"{version}+{mark}"
         self.assertEqual(built_version(self.clone), snapshot)
         # What is built from its source tarball bears the snapshot's version too.
-        self.assertEqual(self.named_release(), (release_files(snapshot)["source"], f"{mark}\n".encode()))
+        self.assertNamesRelease((release_files(snapshot)["source"], f"{mark}\n".encode()))
         self.assertEqual(self.packaged(build), [release_files(snapshot)["debian"]])
         # A build after a commit configures itself again, for the commit's mark.
         later = f"{version}+{self.commit('Another change')}"
