@@ -12,7 +12,9 @@ each static tarball's program runs on its own (the aarch64 one under
 qemu-user) and, put in place as the README says, leaves the folders that are
 there as they were, and a plain user puts it in ~/.local and removes it as
 the README says; the source tarball, unpacked, builds and passes its tests
-as a plain user, with git on PATH and without; a compiler's warning stops
+as a plain user, with git on PATH and without; the toolchain file names the
+Debian release it was made on and the version of each Debian package whose
+program it ran, but the shell's and its tools'; a compiler's warning stops
 no file of the release. On another system than the Debian release that
 releases are made on, ./dev release refuses before it installs anything,
 saying on which it is made and what this is; there the tests that need a
@@ -42,11 +44,12 @@ import zipfile
 
 import documents
 from lintian import lintian_complaints
-from release_layout import CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names
+from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names,
+                            toolchain_file)
 from running import run, run_command, run_tool
 from screen_texts import FIRST_GREATER, transcript
 from sources import SOURCE, VERSION, built_version, source_text, why_no_git_clone
-from test_folders import temporary_folder
+from test_folders import temporary_folder, test_folder
 from test_script import require_tools, skip
 from time_limits import seconds
 from tool_folders import path_without, tool_folder
@@ -74,6 +77,12 @@ MACHINES = {"x86_64": ("Advanced Micro Devices X86-64", []), "aarch64": ("AArch6
 # What a packager runs in the unpacked source tarball: the quick loop, and the
 # builders' preset, whose warnings are no errors.
 SOURCE_TARBALL_PRESETS = ("release", "default")
+
+# Of the packages whose programs a release runs, those that write no byte of
+# it: the shell and its tools, ninja, which only starts the builds, dpkg's
+# queries and ldd, which say what the toolchain file holds.
+WRITE_NO_BYTE = {"bash", "dash", "coreutils", "findutils", "grep", "sed", "mawk", "tar", "util-linux", "ninja-build",
+                 "dpkg", "libc-bin"}
 
 # ./dev release as RELEASING.md gives it, for the tests' maker.
 [RELEASE_LINE] = documents.block_after("## The command", source_text("RELEASING.md"))
@@ -109,6 +118,38 @@ def why_no_release():
     return None
 
 
+def tracing_execve():
+    """strace's command that writes each program a command starts into a file,
+    where strace can: its seccomp filter stops the traced processes only
+    there, not at every system call of a compiler."""
+    command = ["strace", "--seccomp-bpf", "-f", "-qq", "-e", "trace=execve", "-e", "signal=none", "-o"]
+    if shutil.which("strace") is None or subprocess.run([*command, os.devnull, "true"], capture_output=True).returncode:
+        return None
+    return command
+
+
+def programs_started(trace):
+    """The programs that a traced command started, each by its own path."""
+    with open(trace) as file:
+        started = re.findall(r'^\d+ +execve\("([^"]*)", .* = 0$', file.read(), re.MULTILINE)
+    return sorted({os.path.realpath(path) for path in started})
+
+
+def debian_packages_of(paths):
+    """The Debian package of each path, by the path dpkg knows it under: on a
+    merged /usr, /bin/bash for /usr/bin/bash; None for a file of none."""
+    owners = {}
+    for path in paths:
+        for known in (path, path.removeprefix("/usr")):
+            done = subprocess.run(["dpkg-query", "-S", known], capture_output=True, text=True)
+            if done.returncode == 0:
+                owners[path] = done.stdout.split(": /")[0].split(":")[0]
+                break
+        else:
+            owners[path] = None
+    return owners
+
+
 def clone_of_the_sources(clone):
     """A git clone of the sources in the folder clone, for a test to change."""
     subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
@@ -119,9 +160,10 @@ def git_as_tester(clone):
     return ["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid"]
 
 
-def release(test_class, settings):
-    """Makes a release in a new clone of the checkout; returns its dist folder,
-    or None for a release by another user where there can be none."""
+def release(test_class, settings, trace=None):
+    """Makes a release in a new clone of the checkout, under tracing_execve's
+    command into the file trace if one is given; returns its dist folder, or
+    None for a release by another user where there can be none."""
     user = settings.get("user")
     if user and why_no_other_user():
         return None
@@ -132,7 +174,7 @@ def release(test_class, settings):
     env = {key: value for key, value in os.environ.items()
            if key not in ("TZ", "LANG", "LANGUAGE", "LC_ALL", "SOURCE_DATE_EPOCH", "CXXFLAGS", "LDFLAGS")}
     env.update({key: value for key, value in settings.items() if key not in NOT_ENVIRONMENT})
-    command = RELEASE
+    command = RELEASE if trace is None else [*tracing_execve(), trace, *RELEASE]
     if user:
         # Git refuses a checkout that another user owns: the clone is the
         # user's, in a folder the user can enter, with a home of its own.
@@ -256,7 +298,10 @@ def reowned(tarball, folder, uid):
 class ReleaseTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.releases = [release(cls, settings) for settings in SETTINGS]
+        # The first release is traced, for the programs it runs.
+        cls.trace = os.path.join(temporary_folder(cls), "execve") if tracing_execve() else None
+        cls.releases = [release(cls, settings, cls.trace if settings is SETTINGS[0] else None)
+                        for settings in SETTINGS]
         cls.dist = cls.releases[0]
         cls.dated = release(cls, DATED)
         cls.version = built_version(SOURCE)
@@ -272,10 +317,38 @@ class ReleaseTest(unittest.TestCase):
         [check] = documents.block_after("## Download and install")
         done = subprocess.run(["sh", "-c", check], cwd=self.dist, capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertEqual(len(done.stdout.splitlines()), len(self.files))
+        self.assertEqual(len(done.stdout.splitlines()), len(release_names(self.version)) - 1)
         done = subprocess.run(["sha256sum", "--check", "--strict", CHECKSUMS], cwd=self.dist, capture_output=True,
                               text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_the_toolchain_file_names_what_made_the_release(self):
+        # The Debian release, then a line of each package and its version,
+        # sorted: those installed here, where it was made.
+        with open(os.path.join(self.dist, toolchain_file(self.version))) as file:
+            system, *lines = file.read().splitlines()
+        self.assertEqual(system, this_system())
+        self.assertEqual(lines, sorted(set(lines)))
+        names = [line.split(" ")[0] for line in lines]
+        installed = run_tool(["dpkg-query", "-W", "-f=${binary:Package} ${Version}\n", *names], text=True).stdout
+        self.assertEqual(lines, sorted(installed.splitlines()))
+        listed = {name.split(":")[0] for name in names}
+        with self.subTest("the packages whose programs it ran"):
+            if self.trace is None:
+                self.skipTest("seeing which programs the release runs needs strace with --seccomp-bpf")
+            owners = debian_packages_of(programs_started(self.trace))
+            # None but the clone's own scripts, which the release's commit holds.
+            clones = os.path.realpath(test_folder()) + os.sep
+            self.assertEqual([path for path, owner in owners.items() if owner is None and not path.startswith(clones)],
+                             [])
+            ran = {owner for owner in owners.values() if owner}
+            self.assertEqual(sorted(ran - WRITE_NO_BYTE - listed), [])
+        # Its libraries too: the C library, whose symbols give the Debian
+        # package's dependency.
+        depends = run_tool(["dpkg-deb", "-f", self.artifact(self.files["debian"]), "Depends"], text=True).stdout
+        self.assertTrue(depends.strip())
+        self.assertEqual([name for name in (part.split()[0] for part in re.split(r"[,|]", depends))
+                          if name not in listed], [])
 
     def test_every_release_is_byte_for_byte_the_same(self):
         for other, settings in zip(self.releases[1:], SETTINGS[1:]):

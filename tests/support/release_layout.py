@@ -13,9 +13,9 @@ CHECKSUMS = "SHA256SUMS"
 
 
 def release_files(version):
-    """The names of the files of a release that bears the version: the Debian
-    package, the static programs of each machine, each in a tarball laid out
-    as under a prefix, the Windows ZIP and the source."""
+    """The names of the files that a release that bears the version builds:
+    the Debian package, the static programs of each machine, each in a
+    tarball laid out as under a prefix, the Windows ZIP and the source."""
     return {
         "debian": f"stringvergleich_{version}-1_amd64.deb",
         "x86_64": f"stringvergleich-{version}-linux-x86_64.tar.gz",
@@ -25,9 +25,15 @@ def release_files(version):
     }
 
 
+def toolchain_file(version):
+    """The name of the release's list of what made it: the Debian release and
+    the version of each Debian package whose version may change a byte."""
+    return f"stringvergleich-{version}-toolchain.txt"
+
+
 def release_names(version):
     """The names of every file of a release that bears the version."""
-    return sorted([*release_files(version).values(), CHECKSUMS])
+    return sorted([*release_files(version).values(), toolchain_file(version), CHECKSUMS])
 
 
 # Under the prefix, in every install and package on Linux.
