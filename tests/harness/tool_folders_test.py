@@ -46,6 +46,8 @@ class ToolFolderTest(unittest.TestCase):
     def test_a_path_for_other_users_leaves_out_what_they_cannot_run(self):
         # The same tool first in a folder only its owner may enter, as root's
         # home is, then in one that anyone may: another user gets the second.
+        # Where the test's own folder is closed to others (below a home
+        # that is, as a new user's on Debian 13), they get neither.
         folders = tool_folder(self)
         for name, mode in (("private", 0o700), ("public", 0o755)):
             os.mkdir(os.path.join(folders, name))
@@ -53,14 +55,17 @@ class ToolFolderTest(unittest.TestCase):
             with open(os.path.join(folders, name, "the-tool"), "w") as file:
                 file.write(f"#!/bin/sh\necho {name}\n")
             os.chmod(os.path.join(folders, name, "the-tool"), 0o755)
-        if closed_to_others(os.path.join(folders, "public", "the-tool")):
-            self.skipTest("other users cannot enter the test's folder, which a public folder is made in")
+        closed = closed_to_others(os.path.join(folders, "public", "the-tool"))
         path = os.pathsep.join(os.path.join(folders, name) for name in ("private", "public"))
         with unittest.mock.patch.dict(os.environ, PATH=path):
             own, others = path_without("sh", self), path_without("sh", self, for_other_users=True)
-        for path, found in ((own, "private\n"), (others, "public\n")):
-            done = run_on(path, ["the-tool"])
-            self.assertEqual((done.returncode, done.stdout), (0, found), done.stderr)
+        done = run_on(own, ["the-tool"])
+        self.assertEqual((done.returncode, done.stdout), (0, "private\n"), done.stderr)
+        if closed:
+            self.assertIsNone(shutil.which("the-tool", path=others), f"others cannot enter {closed}")
+        else:
+            done = run_on(others, ["the-tool"])
+            self.assertEqual((done.returncode, done.stdout), (0, "public\n"), done.stderr)
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)
