@@ -3,8 +3,9 @@
 debian/ folder of the packager's, whose control file has the build
 dependencies the README names and whose rules build with
 `dh $@ --buildsystem=cmake` and the README's switch that leaves the licence
-out, built by `dpkg-buildpackage -b -us -uc` on a new Debian 12 that has
-build-essential and those build dependencies alone. A plain user builds, in
+out, built by `dpkg-buildpackage -b -us -uc` on a new Debian of each
+release in debian-releases that has build-essential and those build
+dependencies alone. A plain user builds, in
 a folder whose path holds a blank and an umlaut, in the C locale. First a
 nocheck build, with only the dependencies of the nocheck profile installed
 and the README's switch that leaves the tests out: it compiles the
@@ -30,7 +31,7 @@ import sys
 import unittest
 
 import documents
-from debian_machine import in_machine, machine_image, new_machine, sh
+from debian_machine import for_each_release, in_machine, new_machine, new_user, sh
 from release_layout import DISTRIBUTION_FILES, MAINTAINER, files_under
 from screen_texts import FIRST_GREATER, transcript
 from sources import SOURCE, built_version, copy_sources
@@ -97,12 +98,10 @@ PACKAGE_FILES = sorted(["usr/" + name.replace("README.md", "README.md.gz") for n
 LACKING_ALWAYS = {"/dev/pts", "root"}
 
 
-class DebianBuildTest(unittest.TestCase):
+class DebianBuildTest:
     def test_a_packagers_build_without_and_with_its_tests(self):
-        root = new_machine(self, IMAGE)
-        done = in_machine(root, "useradd --create-home --shell /bin/bash user && id -u user")
-        self.assertEqual(done.returncode, 0, done.stderr)
-        user = (int(done.stdout), "/home/user")
+        root = new_machine(self, self.image)
+        user = new_user(root)
         sources = os.path.join(user[1], *PLACE)
         copy_sources(root + sources)
         version = built_version(root + sources)
@@ -178,5 +177,5 @@ def compiled_sources(build):
 
 
 if __name__ == "__main__":
-    IMAGE = machine_image()
+    globals().update(for_each_release(DebianBuildTest))
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""The quick start on a brand-new Debian 12: a minimal system with nothing
-added but git, made by debootstrap from the archive this machine uses. In one
+"""The quick start on a brand-new Debian of each release in debian-releases:
+a minimal system with nothing added but git, made by debootstrap from the
+archive this machine uses. On each, in one
 fresh copy, root runs `./dev start`; in another, a user does, runs the
 command it prints as root, exactly as printed, and then runs it again. Both
 times the program must run the dialogue byte for byte. Before that, root's
@@ -20,13 +21,13 @@ import sys
 import unittest
 
 import documents
-from debian_machine import in_machine, machine_image, new_machine, sh
+from debian_machine import USER, for_each_release, in_machine, new_machine, new_user, sh
 from release_layout import MAINTAINER
 from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources, why_no_git_clone
 
 
-class FreshMachineTest(unittest.TestCase):
+class FreshMachineTest:
     def copy_checkout(self, root, home, owner):
         # The checkout's own files, with their changes.
         target = root + home + "/stringvergleich"
@@ -39,29 +40,28 @@ class FreshMachineTest(unittest.TestCase):
         self.assertEqual(done.returncode, 0, said)
 
     def test_as_root(self):
-        root = new_machine(self, IMAGE)
+        root = new_machine(self, self.image)
         self.copy_checkout(root, "/root", 0)
         self.assertDialogue(in_machine(root, f"cd ~/stringvergleich && {documents.START}",
                                             stdin_bytes=b"Haus\nHand\n\n"))
 
     def test_as_a_user_with_the_printed_command(self):
-        root = new_machine(self, IMAGE)
-        done = in_machine(root, "useradd --create-home --shell /bin/bash user && id -u user")
-        self.assertEqual(done.returncode, 0, done.stderr)
-        user = (int(done.stdout), "/home/user")
+        root = new_machine(self, self.image)
+        user = new_user(root)
         self.copy_checkout(root, user[1], user[0])
         start = f"cd ~/stringvergleich && {documents.START}"
 
         # As `su -c ./dev start` runs it in the user's checkout.
         installed = "dpkg-query -W -f='${db:Status-Abbrev} ${Package}\\n' | sed -n 's/^ii *//p'"
         packages = set(in_machine(root, installed).stdout.split())
-        for command in (f"cd /home/user/stringvergleich && {documents.START}",
-                        "dpkg --purge git && cd /home/user/stringvergleich && "
+        checkout = shlex.quote(user[1] + "/stringvergleich")
+        for command in (f"cd {checkout} && {documents.START}",
+                        f"dpkg --purge git && cd {checkout} && "
                         f"STRINGVERGLEICH_MAINTAINER={shlex.quote(MAINTAINER)} ./dev release"):
             with self.subTest(command):
                 done = in_machine(root, command)
                 self.assertEqual(done.returncode, 1, done.stderr)
-                self.assertIn(b"This checkout is user's: run ./dev as user", done.stderr)
+                self.assertIn(f"This checkout is {USER}'s: run ./dev as {USER}".encode(), done.stderr)
                 self.assertFalse(os.path.exists(root + user[1] + "/stringvergleich/build"))
         self.assertEqual(set(in_machine(root, installed).stdout.split()), packages - {b"git"})
 
@@ -80,5 +80,6 @@ class FreshMachineTest(unittest.TestCase):
 
 if __name__ == "__main__":
     # The machine gets the checkout's files as git lists them.
-    IMAGE = machine_image([why_no_git_clone(), "git is not installed" if shutil.which("git") is None else None])
+    globals().update(for_each_release(FreshMachineTest, [why_no_git_clone(), "git is not installed"
+                                                         if shutil.which("git") is None else None]))
     unittest.main(argv=sys.argv[:1], verbosity=2)

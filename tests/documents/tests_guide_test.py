@@ -4,7 +4,8 @@ quick loop give, run as written: a preset's workflow, then one test again by
 name, and a rare failure chased with CTest, on a stand-in project of the
 real presets, with the generator of the build that runs this test, whose
 tests count their runs and one of which fails at its third run; a test
-script run by hand, its helpers found as the command says; and, where this
+script run by hand, its helpers found as the command says; the other Debian
+releases' run where it cannot make their machines; and, where this
 build has the dialogue fuzz target, the guide's fuzzing session, for seconds.
 
 Usage: tests_guide_test.py GENERATOR MAKE_PROGRAM [DIALOGUE_FUZZ] -- [EMULATOR...] PROGRAM
@@ -19,6 +20,7 @@ import sys
 import unittest
 
 import documents
+from debian_machine import HOST_MAKES_MACHINES, host_release, releases
 from presets import write_presets
 from running import run_command
 from sources import SOURCE, source_files, source_text
@@ -137,6 +139,26 @@ class TestsGuideTest(unittest.TestCase):
                 self.assertNotEqual(done.returncode, 0, done.stdout)
                 self.assertIn("cleanup_test", done.stdout.split("The following tests FAILED:")[-1])
                 self.assertEqual(runs(build), counted)
+
+
+class OtherDebiansTest(unittest.TestCase):
+    def test_the_other_releases_skipped_where_no_machine_can_be_made(self):
+        # As a user, or as root in a machine that a host made for the tests,
+        # where no machine can be made: the run says so for each release
+        # and is no failure.
+        [command] = documents.block_after("## The other Debian releases", GUIDE)
+        environment = without_ctest(os.environ)
+        if os.geteuid() == 0:
+            environment[HOST_MAKES_MACHINES] = "1"
+        done = run_command(["sh", "-c", command], cwd=SOURCE, env=environment, capture_output=True, text=True,
+                           timeout=seconds(60))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        others = [f"Debian {version} ({suite})" for version, suite in releases() if suite != host_release()]
+        for name in others:
+            self.assertRegex(done.stdout, rf"(?m)^== {re.escape(name)}: skipped: .+$")
+            self.assertRegex(done.stdout, rf"(?m)^{re.escape(name)}: skipped, .+$")
+        if not others:
+            self.assertIn("None: debian-releases lists this machine's release alone.", done.stdout)
 
 
 class FuzzingSessionTest(unittest.TestCase):
