@@ -43,6 +43,7 @@ import unittest
 import zipfile
 
 import documents
+from debian_releases import release_name, releases, this_system
 from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names,
                             toolchain_file)
@@ -89,30 +90,9 @@ WRITE_NO_BYTE = {"bash", "dash", "coreutils", "findutils", "grep", "sed", "mawk"
 RELEASE = ["sh", "-c", RELEASE_LINE.replace("'Name <address>'", shlex.quote(MAINTAINER))]
 
 
-def debian_releases():
-    """The Debian releases of debian-releases, in its order, each as the
-    release names it: "Debian 12 (bookworm)"."""
-    lines = [line.split() for line in source_text("debian-releases").splitlines() if line and line[0] != "#"]
-    return [f"Debian {version} ({codename})" for version, codename in lines]
-
-
-def this_system():
-    """This system as the release names it, from /etc/os-release: "Debian 12
-    (bookworm)" for a Debian, else its own name."""
-    fields = {}
-    if os.path.exists("/etc/os-release"):
-        with open("/etc/os-release") as file:
-            for line in shlex.split(file.read(), comments=True):
-                key, _, value = line.partition("=")
-                fields[key] = value
-    if fields.get("ID") == "debian":
-        return f"Debian {fields.get('VERSION_ID', '')} ({fields.get('VERSION_CODENAME', '')})"
-    return fields.get("PRETTY_NAME", "a system without /etc/os-release")
-
-
 def why_no_release():
     """Why ./dev release makes none here, or None where it does."""
-    made_on = debian_releases()[0]
+    made_on = release_name(*releases()[0])
     if this_system() != made_on:
         return f"releases are made on {made_on}, and this is {this_system()}"
     return None
@@ -617,20 +597,20 @@ class RefusalTest(unittest.TestCase):
         # missing.
         clone = os.path.join(temporary_folder(self), "clone")
         clone_of_the_sources(clone)
-        releases, here = debian_releases(), this_system()
-        if releases[0] == here:
+        names, here = [release_name(*release) for release in releases()], this_system()
+        if names[0] == here:
             lines = source_text("debian-releases").splitlines()
             ours = next(index for index, line in enumerate(lines) if line and line[0] != "#")
             with open(os.path.join(clone, "debian-releases"), "w") as file:
                 file.write("\n".join([*lines[:ours], *lines[ours + 1:], lines[ours]]) + "\n")
-            releases = releases[1:] + releases[:1]
+            names = names[1:] + names[:1]
         note = os.path.join(temporary_folder(self), "apt-get was called")
         stand_ins = tool_folder(self, stand_ins=[("dpkg-query", "exit 1"),
                                                  ("apt-get", f": > {shlex.quote(note)}; exit 1")])
         done = run_command(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(60),
                            env={**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]})
         self.assertEqual(done.returncode, 1, done.stderr)
-        self.assertIn(f"Releases are made on {releases[0]}, where CI makes and checks them; this is {here},",
+        self.assertIn(f"Releases are made on {names[0]}, where CI makes and checks them; this is {here},",
                       done.stderr)
         self.assertNotIn("Some Debian packages are missing", done.stderr)
         self.assertFalse(os.path.exists(note), "apt-get was called")

@@ -20,7 +20,7 @@ import sys
 import unittest
 
 import documents
-from debian_machine import HOST_MAKES_MACHINES, host_release, releases
+from debian_releases import HOST_MAKES_MACHINES, host_release, release_name, releases
 from presets import write_presets
 from running import run_command
 from sources import SOURCE, source_files, source_text
@@ -153,7 +153,7 @@ class OtherDebiansTest(unittest.TestCase):
         done = run_command(["sh", "-c", command], cwd=SOURCE, env=environment, capture_output=True, text=True,
                            timeout=seconds(60))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        others = [f"Debian {version} ({suite})" for version, suite in releases() if suite != host_release()]
+        others = [release_name(version, suite) for version, suite in releases() if suite != host_release()]
         for name in others:
             self.assertRegex(done.stdout, rf"(?m)^== {re.escape(name)}: skipped: .+$")
             self.assertRegex(done.stdout, rf"(?m)^{re.escape(name)}: skipped, .+$")

@@ -18,8 +18,8 @@ import subprocess
 import unittest
 import urllib.request
 
+from debian_releases import HOST_MAKES_MACHINES, host_release, releases
 from running import run_command, run_tool
-from sources import SOURCE
 from test_folders import temporary_folder
 from test_script import skip
 from time_limits import seconds
@@ -32,30 +32,10 @@ CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.
 ARCHIVES = os.path.join(CACHE, "apt-archives")
 # Where a machine's apt keeps the packages it downloads.
 MACHINE_ARCHIVES = "var/cache/apt/archives"
-# Set where the tests run in a machine that a host made for them
-# (tools/test_other_debians): that host makes the new machines, from outside,
-# and the tests that make them skip in there.
-HOST_MAKES_MACHINES = "STRINGVERGLEICH_HOST_MAKES_MACHINES"
 # Where debootstrap keeps a script for each suite it can make.
 DEBOOTSTRAP_SCRIPTS = os.path.join(os.environ.get("DEBOOTSTRAP_DIR", "/usr/share/debootstrap"), "scripts")
 # The user that the tests make in a machine, and its home.
 USER, USER_HOME = "user", "/home/user"
-
-
-def releases():
-    """(version, code name) of each Debian release the sources are for."""
-    with open(os.path.join(SOURCE, "debian-releases")) as file:
-        return [tuple(line.split()) for line in file if line.strip() and not line.startswith("#")]
-
-
-def host_release():
-    """The code name of this machine's Debian release, or None on another system."""
-    try:
-        with open("/etc/os-release") as file:
-            fields = dict(re.findall(r'^(\w+)="?(.*?)"?$', file.read(), re.MULTILINE))
-    except OSError:
-        return None
-    return fields.get("VERSION_CODENAME") if fields.get("ID") == "debian" else None
 
 
 def archive_address():
