@@ -81,9 +81,11 @@ SOURCE_TARBALL_PRESETS = ("release", "default")
 
 # Of the packages whose programs a release runs, those that write no byte of
 # it: the shell and its tools, ninja, which only starts the builds, dpkg's
-# queries and ldd, which say what the toolchain file holds.
+# queries and ldd, which say what the toolchain file holds, and the 32-bit
+# loader, which ldd asks of each file, where the cross compilers' libraries
+# brought it.
 WRITE_NO_BYTE = {"bash", "dash", "coreutils", "findutils", "grep", "sed", "mawk", "tar", "util-linux", "ninja-build",
-                 "dpkg", "libc-bin"}
+                 "dpkg", "libc-bin", "libc6-i386"}
 
 # ./dev release as RELEASING.md gives it, for the tests' maker.
 [RELEASE_LINE] = documents.block_after("## The command", source_text("RELEASING.md"))
@@ -109,10 +111,13 @@ def tracing_execve():
 
 
 def programs_started(trace):
-    """The programs that a traced command started, each by its own path."""
-    with open(trace) as file:
-        started = re.findall(r'^\d+ +execve\("([^"]*)", .* = 0$', file.read(), re.MULTILINE)
-    return sorted({os.path.realpath(path) for path in started})
+    """The programs that a traced command started, each by its own path; one
+    started by a relative path, as the sources' own scripts are, by that."""
+    with open(trace, encoding="ascii") as file:
+        started = re.findall(r'^\d+ +execve\("((?:[^"\\]|\\.)*)", .* = 0$', file.read(), re.MULTILINE)
+    # strace writes a byte that is no printable ASCII as an escape, \303 say.
+    paths = {path.encode("latin-1").decode("unicode_escape").encode("latin-1").decode() for path in started}
+    return sorted({os.path.realpath(path) if os.path.isabs(path) else path for path in paths})
 
 
 def debian_packages_of(paths):
@@ -317,10 +322,11 @@ class ReleaseTest(unittest.TestCase):
             if self.trace is None:
                 self.skipTest("seeing which programs the release runs needs strace with --seccomp-bpf")
             owners = debian_packages_of(programs_started(self.trace))
-            # None but the clone's own scripts, which the release's commit holds.
+            # None but the clone's own scripts, which the release's commit
+            # holds: in the test's folder, or started from the clone's top.
             clones = os.path.realpath(test_folder()) + os.sep
-            self.assertEqual([path for path, owner in owners.items() if owner is None and not path.startswith(clones)],
-                             [])
+            self.assertEqual([path for path, owner in owners.items()
+                              if owner is None and os.path.isabs(path) and not path.startswith(clones)], [])
             ran = {owner for owner in owners.values() if owner}
             self.assertEqual(sorted(ran - WRITE_NO_BYTE - listed), [])
         # Its libraries too: the C library, whose symbols give the Debian
