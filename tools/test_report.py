@@ -10,8 +10,9 @@ a check after its tests. What skipped is read from the results that each
 test preset has CTest write in its build folder. A test that skipped as a
 whole says why in its output; a unittest script names each test or subtest
 it skipped on a line. What a cross-built program cannot do under its
-emulator skips in every run; in the builds for this machine CI, which runs
-./dev test as root, skips nothing. Exits with 1 if a step failed.
+emulator skips in every run; so do the tests that make new machines in a
+machine that a host made for the tests (tools/test_other_debians); in the
+builds for this machine CI, which runs ./dev test as root, skips nothing. Exits with 1 if a step failed.
 
 Usage: test_report.py [--ran NAME RESULT START END FOLDER LOCALE | --not-run NAME]...
   RESULT is passed or failed; START and END are seconds since the epoch;
@@ -24,6 +25,9 @@ import os
 import re
 import sys
 import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support"))
+from debian_releases import HOSTS_MACHINE  # noqa: E402
 
 # As the test presets name the file.
 RESULTS = "junit.xml"
@@ -134,7 +138,7 @@ def report_steps(steps):
 def report_skips(steps, failure):
     """The lines on what the presets that ran skipped, and how that compares with CI."""
     print("== skipped")
-    native = emulated = 0
+    native = emulated = hosted = 0
     for step in steps:
         if step.result == "not run" or not step.folder:
             continue
@@ -153,12 +157,16 @@ def report_skips(steps, failure):
             print(f"{os.path.basename(step.folder)}: {test}: {why}")
             if cross_built(step.folder):
                 emulated += 1
+            elif why == HOSTS_MACHINE:
+                hosted += 1
             else:
                 native += 1
-    if not native + emulated:
+    if not native + emulated + hosted:
         print("Nothing.")
     if emulated:
         print(f"{emulated} of these are cross-built programs' and skip in every run, CI's too.")
+    if hosted:
+        print(f"{hosted} of these make new machines, which the host that made this one for the tests makes.")
     less = []
     if failure:
         less.append(f"{failure.name} failed"

@@ -3,7 +3,8 @@
 results of CTest's. What the presets skipped: a test not run, with a reason
 and without; a skipped test and subtest of a unittest script; a build folder
 without results; a cross-built folder, whose CMakeCache.txt names a
-toolchain file; and the same skips read from a real CTest run's log and
+toolchain file; the tests that make new machines, in a machine that a host
+made; and the same skips read from a real CTest run's log and
 summary, as a distribution's build leaves them. And how each step went: a
 preset whose tests failed, with the steps after it not run; one that failed
 before its tests, whose results are an earlier run's; one that failed after
@@ -20,6 +21,7 @@ import time
 import unittest
 from xml.sax.saxutils import escape
 
+from debian_releases import HOSTS_MACHINE
 from sources import SOURCE
 from test_folders import temporary_folder
 
@@ -39,6 +41,7 @@ SKIPPED_INSIDE = ("release_test", "run",
                   "test_the_artifacts (__main__.ReleaseTest.test_the_artifacts) ... ok\n")
 SKIPPED_LINES = ["release_test: test_a_release (user='nobody'): building as another user needs root",
                  "release_test: test_lintian: needs lintian's 'pedantic'"]
+IN_A_HOSTS_MACHINE = ("fresh_machine_test", "notrun", f"skipped: {HOSTS_MACHINE}\n")
 UNDER_EMULATOR = ("memcheck_test", "notrun", "skipped: valgrind would check the emulator\n")
 FAILED_TEST = ("fault_test", "fail", "AssertionError: 'Haus' != 'Hand'\n")
 # CTest counts a test whose program is missing as failed, and junit.xml as not run.
@@ -104,6 +107,10 @@ class TestReportTest(unittest.TestCase):
                 ("cross-built only", [("s390x", [PASSED, UNDER_EMULATOR], "cmake/s390x.cmake")],
                  ["s390x: memcheck_test: valgrind would check the emulator",
                   "1 of these are cross-built programs' and skip in every run, CI's too.",
+                  "This run tested all that CI tests."]),
+                ("new machines, in a machine a host made", [("project", [PASSED, IN_A_HOSTS_MACHINE], None)],
+                 [f"project: fresh_machine_test: {HOSTS_MACHINE}",
+                  "1 of these make new machines, which the host that made this one for the tests makes.",
                   "This run tested all that CI tests."]),
                 ("cross-built and native", [("release", [NOT_RUN], None),
                                             ("aarch64", [UNDER_EMULATOR, SKIPPED_INSIDE], "cmake/aarch64.cmake")],

@@ -18,7 +18,7 @@ import subprocess
 import unittest
 import urllib.request
 
-from debian_releases import HOST_MAKES_MACHINES, host_release, releases
+from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, host_release, releases
 from running import run_command, run_tool
 from test_folders import temporary_folder
 from test_script import skip
@@ -64,7 +64,7 @@ def archive_address():
 def why_no_machine(address):
     """Why no machine can be made here from the archive at address, or None."""
     if os.environ.get(HOST_MAKES_MACHINES):
-        return "the host makes the new machines: this is one it made for the tests"
+        return HOSTS_MACHINE
     if os.geteuid() != 0:
         return "debootstrap and chroot need root"
     if shutil.which("debootstrap") is None:

@@ -2,21 +2,26 @@
 """The Debian releases the project is for, as the sources' debian-releases
 lists them, and the system this runs on."""
 
+import os
 import shlex
 
-from sources import source_text
+# Not by sources' SOURCE: importing sources makes a test's folder, and
+# ./dev test's report (tools/test_report.py) reads this module too.
+LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "debian-releases")
 
 # Set where the tests run in a machine that a host made for them
 # (tools/test_other_debians): that host makes the new machines, from outside,
 # and the tests that make them skip in there.
 HOST_MAKES_MACHINES = "STRINGVERGLEICH_HOST_MAKES_MACHINES"
+# Why those tests skip there, as they say it.
+HOSTS_MACHINE = "the host makes the new machines: this is one it made for the tests"
 
 
 def releases():
     """(version, code name) of each Debian release the sources are for, in
     debian-releases' order: the first is where releases are made."""
-    return [tuple(line.split()) for line in source_text("debian-releases").splitlines()
-            if line.strip() and not line.startswith("#")]
+    with open(LIST, encoding="utf-8") as file:
+        return [tuple(line.split()) for line in file if line.strip() and not line.startswith("#")]
 
 
 def release_name(version, code_name):
