@@ -27,7 +27,7 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support"))
-from debian_releases import HOSTS_MACHINE  # noqa: E402
+from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, why_no_release  # noqa: E402
 
 # As the test presets name the file.
 RESULTS = "junit.xml"
@@ -139,6 +139,9 @@ def report_skips(steps, failure):
     """The lines on what the presets that ran skipped, and how that compares with CI."""
     print("== skipped")
     native = emulated = hosted = 0
+    # In a machine that a host made for the tests, CI's too, the host makes
+    # the new machines, and a release is made on its own Debian release alone.
+    hosts = {HOSTS_MACHINE, why_no_release()} - {None} if os.environ.get(HOST_MAKES_MACHINES) else set()
     for step in steps:
         if step.result == "not run" or not step.folder:
             continue
@@ -157,7 +160,7 @@ def report_skips(steps, failure):
             print(f"{os.path.basename(step.folder)}: {test}: {why}")
             if cross_built(step.folder):
                 emulated += 1
-            elif why == HOSTS_MACHINE:
+            elif why in hosts:
                 hosted += 1
             else:
                 native += 1
@@ -166,7 +169,8 @@ def report_skips(steps, failure):
     if emulated:
         print(f"{emulated} of these are cross-built programs' and skip in every run, CI's too.")
     if hosted:
-        print(f"{hosted} of these make new machines, which the host that made this one for the tests makes.")
+        print(f"{hosted} of these skip in a machine that a host made for the tests, CI's too: "
+              "the new machines are the host's to make, and the release is made on one Debian release alone.")
     less = []
     if failure:
         less.append(f"{failure.name} failed"

@@ -43,7 +43,7 @@ import unittest
 import zipfile
 
 import documents
-from debian_releases import release_name, releases, this_system
+from debian_releases import release_name, releases, this_system, why_no_release
 from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names,
                             toolchain_file)
@@ -90,14 +90,6 @@ WRITE_NO_BYTE = {"bash", "dash", "coreutils", "findutils", "grep", "sed", "mawk"
 # ./dev release as RELEASING.md gives it, for the tests' maker.
 [RELEASE_LINE] = documents.block_after("## The command", source_text("RELEASING.md"))
 RELEASE = ["sh", "-c", RELEASE_LINE.replace("'Name <address>'", shlex.quote(MAINTAINER))]
-
-
-def why_no_release():
-    """Why ./dev release makes none here, or None where it does."""
-    made_on = release_name(*releases()[0])
-    if this_system() != made_on:
-        return f"releases are made on {made_on}, and this is {this_system()}"
-    return None
 
 
 def tracing_execve():

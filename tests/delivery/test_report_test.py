@@ -3,8 +3,7 @@
 results of CTest's. What the presets skipped: a test not run, with a reason
 and without; a skipped test and subtest of a unittest script; a build folder
 without results; a cross-built folder, whose CMakeCache.txt names a
-toolchain file; the tests that make new machines, in a machine that a host
-made; and the same skips read from a real CTest run's log and
+toolchain file; the skips of a machine that a host made for the tests; and the same skips read from a real CTest run's log and
 summary, as a distribution's build leaves them. And how each step went: a
 preset whose tests failed, with the steps after it not run; one that failed
 before its tests, whose results are an earlier run's; one that failed after
@@ -21,7 +20,7 @@ import time
 import unittest
 from xml.sax.saxutils import escape
 
-from debian_releases import HOSTS_MACHINE
+from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, why_no_release
 from sources import SOURCE
 from test_folders import temporary_folder
 
@@ -41,7 +40,6 @@ SKIPPED_INSIDE = ("release_test", "run",
                   "test_the_artifacts (__main__.ReleaseTest.test_the_artifacts) ... ok\n")
 SKIPPED_LINES = ["release_test: test_a_release (user='nobody'): building as another user needs root",
                  "release_test: test_lintian: needs lintian's 'pedantic'"]
-IN_A_HOSTS_MACHINE = ("fresh_machine_test", "notrun", f"skipped: {HOSTS_MACHINE}\n")
 UNDER_EMULATOR = ("memcheck_test", "notrun", "skipped: valgrind would check the emulator\n")
 FAILED_TEST = ("fault_test", "fail", "AssertionError: 'Haus' != 'Hand'\n")
 # CTest counts a test whose program is missing as failed, and junit.xml as not run.
@@ -84,11 +82,12 @@ class TestReportTest(unittest.TestCase):
         for file in earlier:
             os.utime(os.path.join(folder, file), (START - 3600, START - 3600))
 
-    def report(self, place, steps):
+    def report(self, place, steps, environment=None):
         """The script's status and lines on the steps, run in the place."""
         arguments = [argument for step in steps for argument in (
             ("--not-run", step[0]) if len(step) == 1 else ("--ran", *step))]
-        done = subprocess.run([sys.executable, SCRIPT, *arguments], cwd=place, capture_output=True, text=True)
+        done = subprocess.run([sys.executable, SCRIPT, *arguments], cwd=place, capture_output=True, text=True,
+                              env=environment)
         self.assertEqual(done.stderr, "")
         return done.returncode, done.stdout.splitlines()
 
@@ -107,10 +106,6 @@ class TestReportTest(unittest.TestCase):
                 ("cross-built only", [("s390x", [PASSED, UNDER_EMULATOR], "cmake/s390x.cmake")],
                  ["s390x: memcheck_test: valgrind would check the emulator",
                   "1 of these are cross-built programs' and skip in every run, CI's too.",
-                  "This run tested all that CI tests."]),
-                ("new machines, in a machine a host made", [("project", [PASSED, IN_A_HOSTS_MACHINE], None)],
-                 [f"project: fresh_machine_test: {HOSTS_MACHINE}",
-                  "1 of these make new machines, which the host that made this one for the tests makes.",
                   "This run tested all that CI tests."]),
                 ("cross-built and native", [("release", [NOT_RUN], None),
                                             ("aarch64", [UNDER_EMULATOR, SKIPPED_INSIDE], "cmake/aarch64.cmake")],
@@ -178,6 +173,25 @@ class TestReportTest(unittest.TestCase):
                                  "quick benchmark failed, as its output above says.", "== skipped", "Nothing.",
                                  "This run tested less than CI: quick benchmark failed."])
 
+
+    def test_in_a_machine_that_a_host_made(self):
+        # There the tests that make new machines skip, CI's too, and so does
+        # a release where this Debian release makes none; the rest counts
+        # as anywhere.
+        hosts = [("fresh_machine_test", "notrun", f"skipped: {HOSTS_MACHINE}\n")]
+        if why_no_release():
+            hosts.append(("release_test", "notrun", f"skipped: {why_no_release()}\n"))
+        place = temporary_folder(self)
+        self.build_folder(place, "project", [PASSED, *hosts, NOT_RUN])
+        status, lines = self.report(place, [("project", "passed", str(START), str(END), "build/project", "C")],
+                                    {**os.environ, HOST_MAKES_MACHINES: "1"})
+        self.assertEqual(status, 0, lines)
+        self.assertEqual(lines[lines.index("== skipped") + 1:],
+                         [*(f"project: {test}: {output.removeprefix('skipped: ').strip()}" for test, _, output in hosts),
+                          "project: luit_test: needs luit, which this machine lacks",
+                          f"{len(hosts)} of these skip in a machine that a host made for the tests, CI's too: the new "
+                          "machines are the host's to make, and the release is made on one Debian release alone.",
+                          ci_verdict(1)])
 
     @unittest.skipIf(shutil.which("ctest") is None, "needs ctest, which this machine lacks")
     def test_the_log_and_summary_of_a_ctest_run(self):

@@ -50,3 +50,10 @@ def this_system():
     if fields.get("ID") == "debian":
         return release_name(fields.get("VERSION_ID", ""), fields.get("VERSION_CODENAME", ""))
     return fields.get("PRETTY_NAME", "a system without /etc/os-release")
+
+
+def why_no_release():
+    """Why no release is made here, or None: releases are made on the first
+    of the releases alone."""
+    made_on = release_name(*releases()[0])
+    return None if this_system() == made_on else f"releases are made on {made_on}, and this is {this_system()}"
