@@ -32,19 +32,15 @@ import unittest
 
 import documents
 from debian_machine import for_each_release, in_machine, new_machine, new_user, sh
-from release_layout import DISTRIBUTION_FILES, MAINTAINER, files_under
+from release_layout import DEBHELPER_BUILD_FOLDER, DISTRIBUTION_FILES, MAINTAINER, files_under
 from screen_texts import FIRST_GREATER, transcript
 from sources import SOURCE, built_version, copy_sources
-from test_folders import EXERCISES, temporary_folder
+from test_folders import CHECKOUT, temporary_folder
 
 # ./dev test's report, which reads the skips as this test does.
 sys.path.append(os.path.join(SOURCE, "tools"))
 from test_report import skipped_in_log  # noqa: E402
 
-# The folder debhelper builds in, on amd64.
-BUILD_FOLDER = "obj-x86_64-linux-gnu"
-# Where the user keeps the sources, below the home folder.
-PLACE = (*EXERCISES, "stringvergleich")
 TESTS_OFF = documents.command(r"-DBUILD_TESTING=\w+")
 LICENCE_OFF = documents.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")
 # A packager's debian/ folder, as small as dh allows.
@@ -102,7 +98,7 @@ class DebianBuildTest:
     def test_a_packagers_build_without_and_with_its_tests(self):
         root = new_machine(self, self.image)
         user = new_user(root)
-        sources = os.path.join(user[1], *PLACE)
+        sources = os.path.join(user[1], *CHECKOUT)
         copy_sources(root + sources)
         version = built_version(root + sources)
         debian = os.path.join(root + sources, "debian")
@@ -112,7 +108,7 @@ class DebianBuildTest:
                 file.write(text)
         os.chmod(os.path.join(debian, "rules"), 0o755)
         shutil.copy(os.path.join(SOURCE, "packaging", "debian", "copyright"), debian)
-        sh("chown", "-R", f"{user[0]}:{user[0]}", root + os.path.join(user[1], EXERCISES[0]))
+        sh("chown", "-R", f"{user[0]}:{user[0]}", root + os.path.join(user[1], CHECKOUT[0]))
 
         def install(profiles):
             depends = shlex.quote("build-essential, " + documents.BUILD_DEPENDS)
@@ -135,14 +131,14 @@ class DebianBuildTest:
         with self.subTest("nocheck"):
             install("-P nocheck")
             build("DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck")
-            compiled = compiled_sources(root + os.path.join(sources, BUILD_FOLDER))
+            compiled = compiled_sources(root + os.path.join(sources, DEBHELPER_BUILD_FOLDER))
             print("compiled by the nocheck build:", *compiled, file=sys.stderr)
             self.assertTrue(compiled)
             self.assertEqual([name for name in compiled if not name.startswith("src/")], [], compiled)
 
         install("")
         said = build("")
-        with open(root + os.path.join(sources, BUILD_FOLDER, "Testing", "Temporary", "LastTest.log")) as file:
+        with open(root + os.path.join(sources, DEBHELPER_BUILD_FOLDER, "Testing", "Temporary", "LastTest.log")) as file:
             skips = sorted(skipped_in_log(file.read(), said))
         self.assertRegex(said, r"\n100% tests passed, 0 tests failed out of \d+")
         print(re.search(r"\n(100% tests passed.*)", said).group(1), "in the build with its tests; skipped:",

@@ -17,16 +17,14 @@ import subprocess
 import sys
 import unittest
 
+from release_layout import DEBHELPER_BUILD_FOLDER
 from running import run_command, run_tool
 from sources import copy_sources
-from test_folders import EXERCISES, temporary_folder
+from test_folders import CHECKOUT, temporary_folder
 from test_script import require_tools, skip, without_ctest
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 
-PLACE = (*EXERCISES, "stringvergleich")
-# The folder debhelper builds in, on amd64.
-BUILD_FOLDER = "obj-x86_64-linux-gnu"
 CONFIGURE = ["cmake", "..", "-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_INSTALL_PREFIX=/usr"]
 
 
@@ -45,13 +43,13 @@ def environment():
 class InSourceBuildTest(unittest.TestCase):
     def test_a_debhelper_build_in_a_path_with_a_blank_and_an_umlaut(self):
         folder = temporary_folder(self)
-        sources = os.path.join(folder, *PLACE)
+        sources = os.path.join(folder, *CHECKOUT)
         copy_sources(sources)
-        build = os.path.join(sources, BUILD_FOLDER)
+        build = os.path.join(sources, DEBHELPER_BUILD_FOLDER)
         os.mkdir(build)
         setpriv, env = [], environment()
         if os.geteuid() == 0:
-            setpriv, user_env = as_user(PLAIN_USER, folder, [os.path.join(folder, PLACE[0])])
+            setpriv, user_env = as_user(PLAIN_USER, folder, [os.path.join(folder, CHECKOUT[0])])
             env.update(user_env)
         for step in (CONFIGURE, ["cmake", "--build", ".", "--parallel"],
                      ["ctest", "-j", str(2 * os.cpu_count()), "--output-on-failure"]):

@@ -22,7 +22,7 @@ from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from running import run, run_command
 from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources
-from test_folders import EXERCISES, temporary_folder
+from test_folders import CHECKOUT, temporary_folder
 from test_script import require_tools, skip, without_ctest, without_locale
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
@@ -44,8 +44,8 @@ class BuildingFromSourceTest(unittest.TestCase):
         if RELEASE != "cmake --workflow --preset release":
             raise AssertionError(f"the README's first line to build is {RELEASE}, not the release workflow")
         folder = temporary_folder(cls)
-        top = os.path.join(folder, EXERCISES[0])
-        cls.sources = os.path.join(folder, *EXERCISES, "stringvergleich")
+        top = os.path.join(folder, CHECKOUT[0])
+        cls.sources = os.path.join(folder, *CHECKOUT)
         cls.prefix = os.path.join(top, "Programme")
         copy_sources(cls.sources)
         # A user's shell, outside CTest's run, with no locale set.

@@ -12,7 +12,6 @@ Usage: tests_guide_test.py GENERATOR MAKE_PROGRAM [DIALOGUE_FUZZ] -- [EMULATOR..
 """
 
 import os
-import pathlib
 import re
 import shlex
 import shutil
@@ -24,7 +23,7 @@ from debian_releases import HOST_MAKES_MACHINES, host_release, release_name, rel
 from presets import write_presets
 from running import run_command
 from sources import SOURCE, source_files, source_text
-from test_folders import temporary_folder, test_folder
+from test_folders import folder_contents, temporary_folder, test_folder
 from test_script import SKIPPED, command_line, without_ctest
 from time_limits import seconds
 
@@ -87,11 +86,6 @@ def shell(command, folder, timeout):
     would, outside CTest's run."""
     return run_command(["sh", "-c", command], cwd=folder, env=without_ctest(os.environ), capture_output=True,
                        text=True, timeout=seconds(timeout))
-
-
-def contents(folder):
-    """Each file's name and bytes."""
-    return {path.name: path.read_bytes() for path in pathlib.Path(folder).iterdir()}
 
 
 class TestsGuideTest(unittest.TestCase):
@@ -179,7 +173,7 @@ class FuzzingSessionTest(unittest.TestCase):
                 os.makedirs(os.path.join(top, os.path.dirname(name)), exist_ok=True)
                 shutil.copy(os.path.join(SOURCE, name), os.path.join(top, name))
             if names:
-                seeds[argument] = contents(os.path.join(top, argument))
+                seeds[argument] = folder_contents(os.path.join(top, argument))
         self.assertTrue(seeds, f"{fuzz} names no corpus folder of the sources")
         # Seconds, not an hour: libFuzzer takes the last value of a flag.
         command = fuzz.replace(DOCUMENTED_FUZZ_TARGET, shlex.quote(fuzz_target)) + " -max_total_time=5"
@@ -188,7 +182,7 @@ class FuzzingSessionTest(unittest.TestCase):
         for argument, seed_files in seeds.items():
             self.assertRegex(done.stderr, rf"INFO: +{len(seed_files)} files found in {re.escape(argument)}\n")
             # New inputs go to the folder the command makes, never to the seeds.
-            self.assertEqual(contents(os.path.join(top, argument)), seed_files, f"the fuzzer wrote into {argument}")
+            self.assertEqual(folder_contents(os.path.join(top, argument)), seed_files, f"the fuzzer wrote into {argument}")
         self.assertRegex(done.stderr, r"\nDone \d+ runs in \d+ second")
 
 

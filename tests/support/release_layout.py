@@ -55,6 +55,8 @@ DEBIAN_ONLY = ["share/doc/stringvergleich/changelog.Debian.gz", "share/doc/strin
 PLAIN_FILES = sorted(INSTALLED + PLAIN_ONLY)
 DEBIAN_FILES = sorted(INSTALLED + DEBIAN_ONLY)
 DISTRIBUTION_FILES = sorted(INSTALLED)
+# The folder that debhelper builds in, inside the sources, on amd64.
+DEBHELPER_BUILD_FOLDER = "obj-x86_64-linux-gnu"
 
 
 def files_under(prefix):

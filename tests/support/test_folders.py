@@ -15,15 +15,17 @@ folder, and removes it when it ends.
 
 import atexit
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
 
 
-# A German user's folder for exercises, where tests that build a copy of the
-# sources put it, as a user would: a blank and an umlaut on the way.
-EXERCISES = ("Eigene Dateien", "\u00dcbungen")
+# Where tests that build a copy of the sources put it, below a home or a
+# folder of theirs, as a German user would, in a folder for exercises: a
+# blank and an umlaut on the way.
+CHECKOUT = ("Eigene Dateien", "\u00dcbungen", "stringvergleich")
 
 
 def folder_name(test):
@@ -55,6 +57,11 @@ _TEST_FOLDER = _own_folder()
 def test_folder():
     """The test's own folder."""
     return _TEST_FOLDER
+
+
+def folder_contents(folder):
+    """Each file's name and bytes."""
+    return {path.name: path.read_bytes() for path in pathlib.Path(folder).iterdir()}
 
 
 def temporary_folder(test=None):

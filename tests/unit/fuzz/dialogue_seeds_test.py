@@ -7,29 +7,23 @@ Usage: dialogue_seeds_test.py
 """
 
 import os
-import pathlib
 import sys
 import unittest
 
 from running import run_tool
 from sources import SOURCE
-from test_folders import temporary_folder
+from test_folders import folder_contents, temporary_folder
 from time_limits import seconds
 
 CORPUS = os.path.join(SOURCE, "tests", "unit", "fuzz", "corpus")
 CHECKED_IN = os.path.join(CORPUS, "dialogue")
 
 
-def contents(folder):
-    """Each file's name and bytes."""
-    return {path.name: path.read_bytes() for path in pathlib.Path(folder).iterdir()}
-
-
 class SeedsTest(unittest.TestCase):
     def test_the_checked_in_seeds_are_what_the_script_writes(self):
         written = os.path.join(temporary_folder(self), "dialogue")
         run_tool([sys.executable, os.path.join(CORPUS, "dialogue_cases.py"), written], timeout=seconds(60))
-        self.assertEqual(contents(CHECKED_IN), contents(written),
+        self.assertEqual(folder_contents(CHECKED_IN), folder_contents(written),
                          "the checked-in seeds are not what the script writes: run it without a folder")
 
 
