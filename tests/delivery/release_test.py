@@ -129,7 +129,7 @@ def debian_packages_of(paths):
 
 def clone_of_the_sources(clone):
     """A git clone of the sources in the folder clone, for a test to change."""
-    subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], check=True, timeout=seconds(120))
+    run_tool(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, clone], timeout=seconds(120))
 
 
 def git_as_tester(clone):
@@ -158,8 +158,8 @@ def release(test_class, settings, trace=None):
         setpriv, user_env = as_user(user, folder, [clone])
         env.update(user_env)
         command = [*setpriv, *command]
-    done = subprocess.run(command, cwd=clone, env=env, capture_output=True, text=True,
-                          preexec_fn=lambda: os.umask(settings["umask"]), timeout=seconds(900))
+    done = run_command(command, cwd=clone, env=env, capture_output=True, text=True,
+                       setup=lambda: os.umask(settings["umask"]), timeout=seconds(900))
     if done.returncode != 0:
         raise AssertionError(f"./dev release failed with {settings}:\n{done.stderr[-3000:]}")
     return os.path.join(clone, "build", "dist")
@@ -406,8 +406,8 @@ class ReleaseTest(unittest.TestCase):
         # Waits for another apt run to end rather than failing at once.
         apt = ["apt-get", "-y", "-q", "-o", "Dpkg::Use-Pty=0", "-o", "DPkg::Lock::Timeout=300"]
         env = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
-        done = subprocess.run([*apt, "install", package], capture_output=True, text=True, env=env,
-                              timeout=seconds(300))
+        done = run_command([*apt, "install", package], capture_output=True, text=True, env=env,
+                           timeout=seconds(300))
         self.addCleanup(subprocess.run, [*apt, "purge", "stringvergleich"], capture_output=True, env=env)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual(run(b"Haus\nHand\n\n", program=["/usr/bin/stringvergleich"]),
@@ -417,8 +417,8 @@ class ReleaseTest(unittest.TestCase):
         german = subprocess.run(["man", "-w", "-L", "de", "stringvergleich"], capture_output=True, text=True)
         self.assertEqual(german.stdout.strip(), "/usr/share/man/de/man1/stringvergleich.1.gz")
 
-        done = subprocess.run([*apt, "purge", "stringvergleich"], capture_output=True, text=True, env=env,
-                              timeout=seconds(300))
+        done = run_command([*apt, "purge", "stringvergleich"], capture_output=True, text=True, env=env,
+                           timeout=seconds(300))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual([path for path in paths if os.path.lexists(path)], [])
         self.assertEqual(subprocess.run(["dpkg-query", "-W", "stringvergleich"], capture_output=True).returncode, 1)
@@ -708,8 +708,8 @@ class VersionTest(unittest.TestCase):
         for depth, version in ((1, f"{self.version}+{self.version_mark}"), (2, self.version)):
             with self.subTest(depth=depth):
                 shallow = os.path.join(temporary_folder(self), "shallow")
-                subprocess.run(["git", "clone", "--quiet", "--no-local", f"--depth={depth}", self.clone, shallow],
-                               check=True, timeout=seconds(120))
+                run_tool(["git", "clone", "--quiet", "--no-local", f"--depth={depth}", self.clone, shallow],
+                         timeout=seconds(120))
                 self.assertEqual(built_version(shallow), version)
 
     def test_a_clone_git_cannot_read_bears_the_version_alone(self):

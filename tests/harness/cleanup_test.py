@@ -19,7 +19,7 @@ import unittest
 import uuid
 
 from processes import command_name, descendants, how_it_stands
-from running import end, start
+from running import end, run_tool, start
 from test_folders import folder_name, temporary_folder
 from test_script import command_line, require_posix, require_tools, skip
 from time_limits import seconds, wait_until
@@ -98,7 +98,7 @@ class KilledMidwayTest(unittest.TestCase):
         for path in victims_folders:
             self.assertEqual(os.path.dirname(path), folder)
         # Its next run starts with an empty folder.
-        subprocess.run([sys.executable, __file__, "rerun"], env=env, check=True, timeout=seconds(30))
+        run_tool([sys.executable, __file__, "rerun"], env=env, timeout=seconds(30))
         self.assertEqual(os.listdir(folder), [])
 
 

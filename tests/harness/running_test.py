@@ -14,12 +14,12 @@ import subprocess
 import sys
 import unittest
 
-from processes import has_ended, how_it_stands, wait_until_blocked_reading
+from processes import has_ended, how_it_stands, wait_until_blocked_reading, wait_until_ended
 from running import end, run, run_command, start
 from screen_texts import CLEAR, FIRST_GREATER, transcript
 from test_folders import temporary_folder
 from test_script import command_line, require_posix
-from time_limits import seconds, wait_until
+from time_limits import wait_until
 
 _, PROGRAM = command_line()
 
@@ -68,10 +68,12 @@ class StartTest(unittest.TestCase):
                 process.stdin.flush()
                 wait_until_blocked_reading(process, process.stdin)
                 process.send_signal(signal.SIGINT)
-                return 0 if process.wait(timeout=seconds(10)) == -signal.SIGINT else 3
+                status = wait_until_ended(process, "the program to end by SIGINT", timeout=10)
+                return 0 if status == -signal.SIGINT else 3
             finally:
                 end(process)
-        self.assertEqual(on_a_terminal(child)[0], 0)
+        code, seen = on_a_terminal(child)
+        self.assertEqual(code, 0, seen.decode(errors="replace"))
 
     def test_a_run_out_of_time_ends_all_it_started(self):
         # A shell that waits on a child of its own: ending the shell alone would leave the child.

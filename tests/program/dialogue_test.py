@@ -10,11 +10,10 @@ import subprocess
 import sys
 import unittest
 
-from processes import bytes_waiting, wait_until_blocked_reading
+from processes import bytes_waiting, wait_until_blocked_reading, wait_until_ended
 from running import end, run, start
 from screen_texts import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
 from test_script import command_line, emulated, under_wine
-from time_limits import seconds
 
 _, PROGRAM = command_line()
 
@@ -60,7 +59,7 @@ class HeldInputTest(unittest.TestCase):
         process = self.start()
         process.stdin.write(b"\n")
         process.stdin.flush()
-        status = process.wait(timeout=seconds(30))
+        status = wait_until_ended(process, "the program to end after the final Return")
         self.assertEqual((status, process.stdout.read(), process.stderr.read()),
                          (0, transcript(FIRST_GREATER, 3), b""))
         process.stdin.close()
@@ -69,7 +68,7 @@ class HeldInputTest(unittest.TestCase):
     def test_sigint_while_waiting_kills_it_and_the_held_output_is_lost(self):
         process = self.start()
         process.send_signal(signal.SIGINT)
-        status = process.wait(timeout=seconds(30))
+        status = wait_until_ended(process, "the program to end by SIGINT")
         self.assertEqual((status, process.stdout.read(), process.stderr.read()), (-signal.SIGINT, b"", b""))
         process.stdin.close()
 

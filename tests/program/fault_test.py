@@ -19,12 +19,12 @@ import sys
 import time
 import unittest
 
-from processes import children, how_it_stands, process_state
+from processes import children, how_it_stands, process_state, wait_until_ended
 from running import end, run, start
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_folders import temporary_folder
 from test_script import command_line, require_posix
-from time_limits import seconds, wait_until
+from time_limits import wait_until
 from tmux_terminal import Terminal
 
 TESTS, PROGRAM = command_line()
@@ -56,13 +56,17 @@ class StandardInputTest(unittest.TestCase):
         # text_io_test; here the real program meets a real pipe whose bytes
         # arrive apart, CR LF line ends and all.
         process = start(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(process.stderr.close)
+        self.addCleanup(process.stdout.close)
         self.addCleanup(end, process)
         for byte in b"Haus\r\nHand\r\n\r\n":
             process.stdin.write(bytes([byte]))
             process.stdin.flush()
             time.sleep(0.005)
-        stdout, stderr = process.communicate(timeout=seconds(TIMEOUT))
-        self.assertEqual((process.returncode, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
+        process.stdin.close()
+        status = wait_until_ended(process, "the program to end after its input", timeout=TIMEOUT)
+        self.assertEqual((status, process.stdout.read(), process.stderr.read()),
+                         (0, transcript(FIRST_GREATER, 3), b""))
 
 
 class StandardOutputTest(unittest.TestCase):

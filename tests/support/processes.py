@@ -50,6 +50,13 @@ def how_it_stands(name, pid):
     return f"{name} (pid {pid}) has ended" if state is None else f"{name} (pid {pid}) is in state {state}"
 
 
+def how_session_stands(session):
+    """What runs in a session, each process in what state, said for a test
+    that gives up on it."""
+    runs = "; ".join(how_it_stands(command_name(pid), pid) for pid in in_session(session))
+    return runs or "nothing runs in its session"
+
+
 def parents():
     """The parent of each process, by ps, which every POSIX system has."""
     done = run_tool(["ps", "-A", "-o", "pid=,ppid="], text=True)
@@ -80,6 +87,14 @@ def descendants(pid):
         found.append(waiting.pop())
         waiting.extend(child for child, parent in parent_of.items() if parent == found[-1])
     return found
+
+
+def wait_until_ended(process, what, timeout=30):
+    """Waits until a started process has ended, and returns its exit status.
+    Gives up saying what runs in its session, and in what state."""
+    wait_until(what, lambda: process.poll() is not None, timeout=timeout,
+               how_things_stand=lambda: how_session_stands(process.pid))
+    return process.returncode
 
 
 def wait_until_blocked_reading(process, stdin):

@@ -47,10 +47,25 @@ def run_command(command, input=None, timeout=None, setup=None, capture_output=Fa
     with start(command, setup, **options) as process:
         try:
             stdout, stderr = process.communicate(input, timeout=timeout)
+        except subprocess.TimeoutExpired as expired:
+            try:
+                # processes runs its own tools by this module: imported here, not above.
+                from processes import how_session_stands
+                stands = how_session_stands(process.pid)
+            finally:
+                end(process)
+            raise TimedOut(expired, stands) from None
         except BaseException:
             end(process)
             raise
     return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
+
+
+def what_it_said(*outputs):
+    """What a command wrote, as text, its last 20000 characters."""
+    said = "".join(output.decode(errors="replace") if isinstance(output, bytes) else output
+                   for output in outputs if output)
+    return said[-20000:]
 
 
 class ToolFailed(subprocess.CalledProcessError):
@@ -58,16 +73,34 @@ class ToolFailed(subprocess.CalledProcessError):
     subprocess.run's check raises says only the command and its status."""
 
     def __str__(self):
-        said = "".join(output.decode(errors="replace") if isinstance(output, bytes) else output
-                       for output in (self.stdout, self.stderr) if output)
-        return f"{super().__str__()} It said:\n{said[-20000:]}"
+        return f"{super().__str__()} It said:\n{what_it_said(self.stdout, self.stderr)}"
+
+
+class TimedOut(subprocess.TimeoutExpired):
+    """A command that ran out of time, saying what it had written by then
+    and, where known, what of it still ran: subprocess's own exception says
+    only the command and the time."""
+
+    def __init__(self, expired, stands=None):
+        super().__init__(expired.cmd, expired.timeout, expired.output, expired.stderr)
+        self.stands = stands
+
+    def __str__(self):
+        said = what_it_said(self.stdout, self.stderr)
+        return (f"gave up after {self.timeout:g} s waiting for {self.cmd!r} to end"
+                + (f"; {self.stands}" if self.stands else "")
+                + (f"; it had written:\n{said}" if said else "; it had written nothing that was read"))
 
 
 def run_tool(command, **options):
     """Runs a tool to its end as subprocess.run does, what it writes captured;
     returns its subprocess.CompletedProcess. A tool that fails raises
-    ToolFailed, which fails the test with what the tool said."""
-    done = subprocess.run(command, capture_output=True, **options)
+    ToolFailed, which fails the test with what the tool said; a tool that
+    runs out of time raises TimedOut, which says what it had written."""
+    try:
+        done = subprocess.run(command, capture_output=True, **options)
+    except subprocess.TimeoutExpired as expired:
+        raise TimedOut(expired) from None
     if done.returncode != 0:
         raise ToolFailed(done.returncode, command, done.stdout, done.stderr)
     return done

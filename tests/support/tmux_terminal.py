@@ -10,7 +10,7 @@ import shlex
 import signal
 import subprocess
 
-from processes import children, command_name, descendants, how_it_stands, in_session, process_state
+from processes import children, descendants, how_session_stands, in_session, process_state
 from running import end, run_tool, start
 from screen_texts import (CLOSING_PROMPT, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT, FIRST_PROMPT_SHOWN, GAP,
                           POSITION_LINE, SECOND_PROMPT, SECOND_PROMPT_SHOWN, TITLE, UNDERLINE, VERDICTS, shown,
@@ -116,12 +116,12 @@ class Terminal:
     def how_things_stand(self):
         """What runs in the pane's session, in what state, and the screen, or
         why the screen cannot be read."""
-        runs = "; ".join(how_it_stands(command_name(pid), pid) for pid in in_session(self.pane_session))
+        runs = how_session_stands(self.pane_session)
         try:
             shows = "the screen shows:\n" + "\n".join(self.screen())
         except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
             shows = f"the screen cannot be read ({' '.join(error.cmd[3:])}: {(error.stderr or '').strip()})"
-        return f"{runs or 'nothing runs in the pane'}; {shows}"
+        return f"{runs}; {shows}"
 
     def wait_for(self, what, condition):
         wait_until(what, condition, how_things_stand=self.how_things_stand)
