@@ -89,7 +89,7 @@ class StandardOutputTest(unittest.TestCase):
         self.assertEqual((status, stderr), (-signal.SIGPIPE, b""))
 
 
-class TerminalTest(unittest.TestCase):
+class HostileTerminalTest(unittest.TestCase):
     def test_no_controlling_terminal(self):
         # Every run through pipes and files has none: it is started in a session of its own.
         status, stdout, stderr = run(b"Haus\nHand\n\n", timeout=TIMEOUT)
