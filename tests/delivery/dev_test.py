@@ -25,7 +25,7 @@ import unittest
 
 from presets import write_presets
 from release_layout import MAINTAINER
-from running import run_command
+from running import run_in_session
 from sources import SOURCE, copy_sources
 from test_folders import temporary_folder
 from test_script import command_line, without_locale
@@ -125,7 +125,7 @@ class DevTest(unittest.TestCase):
         env = {"PATH": path, "HOME": checkout}
         if maintainer:
             env["STRINGVERGLEICH_MAINTAINER"] = MAINTAINER
-        return run_command([os.path.join(checkout, "dev"), *arguments], env=env, capture_output=True, text=True,
+        return run_in_session([os.path.join(checkout, "dev"), *arguments], env=env, capture_output=True, text=True,
                            timeout=60)
 
     def assertNothingInstalled(self, done, checkout):
@@ -183,7 +183,7 @@ class DevTest(unittest.TestCase):
                                 [("dpkg-query", "echo 'install ok installed'"),
                                  ("script", ': > "$3"; exec sh -c "$2"')])
         env = {**env, "PATH": stand_ins + os.pathsep + os.environ["PATH"]}
-        done = run_command([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
+        done = run_in_session([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
                            stdin=subprocess.DEVNULL, timeout=seconds(300))
         return checkout, done
 

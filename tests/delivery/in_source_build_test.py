@@ -18,7 +18,7 @@ import sys
 import unittest
 
 from release_layout import DEBHELPER_BUILD_FOLDER
-from running import run_command, run_tool
+from running import run_in_session, run_tool
 from sources import copy_sources
 from test_folders import CHECKOUT, temporary_folder
 from test_script import require_tools, skip, without_ctest
@@ -53,7 +53,7 @@ class InSourceBuildTest(unittest.TestCase):
             env.update(user_env)
         for step in (CONFIGURE, ["cmake", "--build", ".", "--parallel"],
                      ["ctest", "-j", str(2 * os.cpu_count()), "--output-on-failure"]):
-            done = run_command([*setpriv, *step], cwd=build, env=env, stdin=subprocess.DEVNULL,
+            done = run_in_session([*setpriv, *step], cwd=build, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(1200))
             said = done.stdout.decode(errors="replace")
             self.assertEqual(done.returncode, 0, f"{shlex.join(step)} in {build}:\n{said[-20000:]}")

@@ -25,7 +25,7 @@ import unittest
 import documents
 from lintian import lintian_complaints
 from release_layout import DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, files_under
-from running import run, run_command, run_tool
+from running import run_in_session, run_program, run_tool
 from screen_texts import FIRST_GREATER, transcript
 from sources import SNAPSHOT_MARK, SNAPSHOT_VERSION, SOURCE, VERSION, built_version, copy_sources
 from test_folders import temporary_folder
@@ -77,7 +77,7 @@ class InstallTest(unittest.TestCase):
     def check_tree(self, prefix, files):
         self.assertEqual(files_under(prefix), files)
         installed = [*PROGRAM[:-1], os.path.join(prefix, "bin", "stringvergleich")]
-        self.assertEqual(run(b"Haus\nHand\n\n", program=installed), (0, transcript(FIRST_GREATER, 3), b""))
+        self.assertEqual(run_program(b"Haus\nHand\n\n", program=installed), (0, transcript(FIRST_GREATER, 3), b""))
 
     def test_cmake_install_and_removing_it_as_the_readme_says(self):
         # A prefix with a blank in its path, and a file at its first word,
@@ -164,7 +164,7 @@ class DistributionBuildTest(unittest.TestCase):
                       f"-DCMAKE_CXX_COMPILER={cached(BUILD, 'CMAKE_CXX_COMPILER')}", "-DCMAKE_BUILD_TYPE=None",
                       "-DCMAKE_INSTALL_PREFIX=/usr", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", *switches],
                      [cmake, "--build", cls.build], [cmake, "--install", cls.build]):
-            done = run_command(step, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            done = run_in_session(step, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, timeout=seconds(600))
             if done.returncode != 0:
                 raise AssertionError(f"{shlex.join(step)}:\n{done.stdout.decode(errors='replace')[-20000:]}")
@@ -181,7 +181,7 @@ class DistributionBuildTest(unittest.TestCase):
     def test_the_install_leaves_the_licence_out(self):
         prefix = os.path.join(self.stage, "usr")
         self.assertEqual(files_under(self.stage), [os.path.join("usr", name) for name in DISTRIBUTION_FILES])
-        self.assertEqual(run(b"Haus\nHand\n\n", program=[os.path.join(prefix, "bin", "stringvergleich")]),
+        self.assertEqual(run_program(b"Haus\nHand\n\n", program=[os.path.join(prefix, "bin", "stringvergleich")]),
                          (0, transcript(FIRST_GREATER, 3), b""))
 
     def test_the_man_pages_bear_the_snapshots_version(self):

@@ -47,7 +47,7 @@ from debian_releases import release_name, releases, this_system, why_no_release
 from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names,
                             toolchain_file)
-from running import run, run_command, run_tool
+from running import run_in_session, run_program, run_tool
 from screen_texts import FIRST_GREATER, transcript
 from sources import SOURCE, VERSION, built_version, source_text, why_no_git_clone
 from test_folders import temporary_folder, test_folder
@@ -158,7 +158,7 @@ def release(test_class, settings, trace=None):
         setpriv, user_env = as_user(user, folder, [clone])
         env.update(user_env)
         command = [*setpriv, *command]
-    done = run_command(command, cwd=clone, env=env, capture_output=True, text=True,
+    done = run_in_session(command, cwd=clone, env=env, capture_output=True, text=True,
                        setup=lambda: os.umask(settings["umask"]), timeout=seconds(900))
     if done.returncode != 0:
         raise AssertionError(f"./dev release failed with {settings}:\n{done.stderr[-3000:]}")
@@ -406,18 +406,18 @@ class ReleaseTest(unittest.TestCase):
         # Waits for another apt run to end rather than failing at once.
         apt = ["apt-get", "-y", "-q", "-o", "Dpkg::Use-Pty=0", "-o", "DPkg::Lock::Timeout=300"]
         env = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
-        done = run_command([*apt, "install", package], capture_output=True, text=True, env=env,
+        done = run_in_session([*apt, "install", package], capture_output=True, text=True, env=env,
                            timeout=seconds(300))
         self.addCleanup(subprocess.run, [*apt, "purge", "stringvergleich"], capture_output=True, env=env)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertEqual(run(b"Haus\nHand\n\n", program=["/usr/bin/stringvergleich"]),
+        self.assertEqual(run_program(b"Haus\nHand\n\n", program=["/usr/bin/stringvergleich"]),
                          (0, transcript(FIRST_GREATER, 3), b""))
         pages = subprocess.run(["man", "-w", "stringvergleich"], capture_output=True, text=True)
         self.assertEqual(pages.stdout.strip(), "/usr/share/man/man1/stringvergleich.1.gz")
         german = subprocess.run(["man", "-w", "-L", "de", "stringvergleich"], capture_output=True, text=True)
         self.assertEqual(german.stdout.strip(), "/usr/share/man/de/man1/stringvergleich.1.gz")
 
-        done = run_command([*apt, "purge", "stringvergleich"], capture_output=True, text=True, env=env,
+        done = run_in_session([*apt, "purge", "stringvergleich"], capture_output=True, text=True, env=env,
                            timeout=seconds(300))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual([path for path in paths if os.path.lexists(path)], [])
@@ -446,13 +446,13 @@ class ReleaseTest(unittest.TestCase):
                     alignments = re.findall(r"^\s*LOAD\s.*\s(0x[0-9a-f]+)$", headers, re.MULTILINE)
                     self.assertTrue(alignments)
                     self.assertEqual([align for align in alignments if int(align, 16) < 0x10000], [], headers)
-                self.assertEqual(run(b"Haus\nHand\n\n", program=[*emulator, program]),
+                self.assertEqual(run_program(b"Haus\nHand\n\n", program=[*emulator, program]),
                                  (0, transcript(FIRST_GREATER, 3), b""))
         # Started as the README says, from the folder it was unpacked in.
         folder = temporary_folder(self)
         subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(self.files["x86_64"])], check=True)
         start = documents.command(r"stringvergleich-\S+/bin/stringvergleich")
-        done = run_command(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True,
+        done = run_in_session(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True,
                            timeout=seconds(60))
         self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
 
@@ -523,7 +523,7 @@ class ReleaseTest(unittest.TestCase):
         env = {**os.environ, **env, "PATH": os.path.join(local, "bin") + os.pathsep + os.environ["PATH"]}
 
         def as_the_user(script, **arguments):
-            return run_command([*setpriv, "sh", "-ec", script], cwd=folder, env=env, capture_output=True,
+            return run_in_session([*setpriv, "sh", "-ec", script], cwd=folder, env=env, capture_output=True,
                                timeout=seconds(60), **arguments)
 
         done = as_the_user("mkdir -p -m 0700 ~/.local/share && touch ~/.local/share/other\n" +
@@ -562,7 +562,7 @@ class ReleaseTest(unittest.TestCase):
                     setpriv, env = as_user(PLAIN_USER, folder, [sources])
                 env["PATH"] = os.environ["PATH"] if with_git else path_without("git", self, bool(setpriv))
                 for preset in SOURCE_TARBALL_PRESETS:
-                    done = run_command([*setpriv, "cmake", "--workflow", "--preset", preset], cwd=sources, env=env,
+                    done = run_in_session([*setpriv, "cmake", "--workflow", "--preset", preset], cwd=sources, env=env,
                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(900))
                     self.assertEqual(done.returncode, 0, f"{preset}:\n" + done.stdout.decode(errors="replace")[-5000:])
 
@@ -579,7 +579,7 @@ class WarningTest(unittest.TestCase):
         with open(os.path.join(clone, "src", "main.cpp"), "a") as file:
             file.write("\nstatic int planted;\n")
         subprocess.run([*git_as_tester(clone), "commit", "--quiet", "-a", "-m", "An unused variable"], check=True)
-        done = run_command(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(900))
+        done = run_in_session(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(900))
         self.assertEqual(done.returncode, 0, done.stderr[-5000:])
         warnings = [line for line in done.stderr.splitlines() if "warning:" in line and "planted" in line]
         self.assertEqual(len(warnings), 4, done.stderr[-5000:])
@@ -605,7 +605,7 @@ class RefusalTest(unittest.TestCase):
         note = os.path.join(temporary_folder(self), "apt-get was called")
         stand_ins = tool_folder(self, stand_ins=[("dpkg-query", "exit 1"),
                                                  ("apt-get", f": > {shlex.quote(note)}; exit 1")])
-        done = run_command(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(60),
+        done = run_in_session(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(60),
                            env={**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]})
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertIn(f"Releases are made on {names[0]}, where CI makes and checks them; this is {here},",
@@ -656,7 +656,7 @@ class VersionTest(unittest.TestCase):
     def named_release(self):
         """The name of the source tarball that ./dev release makes in the
         clone, and the snapshot's mark it carries (None for none)."""
-        done = run_command(RELEASE, cwd=self.clone, capture_output=True, text=True, timeout=seconds(120),
+        done = run_in_session(RELEASE, cwd=self.clone, capture_output=True, text=True, timeout=seconds(120),
                            env={**os.environ, "PATH": path_without("ninja", self)})
         self.assertNotEqual(done.returncode, 0, "./dev release ran without ninja")
         dist = os.path.join(self.clone, "build", "dist")
@@ -674,7 +674,7 @@ class VersionTest(unittest.TestCase):
         package = os.path.join(self.clone, "build", "package")
         shutil.rmtree(package, ignore_errors=True)
         for command in (*commands, documents.PACKAGE):
-            done = run_command(["sh", "-c", command], cwd=self.clone, stdin=subprocess.DEVNULL,
+            done = run_in_session(["sh", "-c", command], cwd=self.clone, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(600))
             self.assertEqual(done.returncode, 0, f"{command}:\n" + done.stdout.decode(errors="replace")[-5000:])
         return sorted(name for name in os.listdir(package) if name.endswith(".deb"))

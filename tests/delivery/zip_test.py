@@ -12,7 +12,7 @@ import unittest
 import zipfile
 
 from release_layout import WINDOWS_FILES, release_files, windows_folder
-from running import run, run_tool
+from running import run_program, run_tool
 from screen_texts import DIALOGUES, transcript
 from sources import SOURCE, built_version
 from test_folders import temporary_folder
@@ -64,7 +64,7 @@ class ZipTest(unittest.TestCase):
         program = [*PROGRAM[:-1], os.path.join(self.unpacked, "stringvergleich.exe")]
         for name, stdin_bytes, result, position in DIALOGUES:
             with self.subTest(name):
-                self.assertEqual(run(stdin_bytes, program=program), (0, transcript(result, position), b""))
+                self.assertEqual(run_program(stdin_bytes, program=program), (0, transcript(result, position), b""))
 
 
 if __name__ == "__main__":

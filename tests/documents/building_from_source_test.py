@@ -19,7 +19,7 @@ import unittest
 
 import documents
 from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
-from running import run, run_command
+from running import run_in_session, run_program
 from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources
 from test_folders import CHECKOUT, temporary_folder
@@ -58,7 +58,7 @@ class BuildingFromSourceTest(unittest.TestCase):
     @classmethod
     def run_line(cls, line):
         """Runs a line of the README as its user would, in the sources' folder."""
-        done = run_command([*cls.setpriv, "sh", "-c", line], cwd=cls.sources, env=cls.env,
+        done = run_in_session([*cls.setpriv, "sh", "-c", line], cwd=cls.sources, env=cls.env,
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                            timeout=seconds(600))
         said = done.stdout.decode(errors="replace")
@@ -70,7 +70,7 @@ class BuildingFromSourceTest(unittest.TestCase):
         self.assertIn(f" --prefix {README_PREFIX}", INSTALL)
         self.run_line(INSTALL.replace(README_PREFIX, shlex.quote(self.prefix)))
         self.assertEqual(files_under(self.prefix), PLAIN_FILES)
-        self.assertEqual(run(b"Haus\nHand\n\n", program=[os.path.join(self.prefix, "bin", "stringvergleich")]),
+        self.assertEqual(run_program(b"Haus\nHand\n\n", program=[os.path.join(self.prefix, "bin", "stringvergleich")]),
                          (0, transcript(FIRST_GREATER, 3), b""))
         self.run_line(REMOVAL)
         self.assertEqual(files_under(self.prefix), [])

@@ -19,7 +19,7 @@ import unittest
 
 import documents
 from man_pages import DEVICES, commands, rendered
-from running import run, run_command
+from running import run_in_session, run_program
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 from sources import SNAPSHOT_VERSION, SOURCE, built_version
 from test_folders import temporary_folder
@@ -236,7 +236,7 @@ class ManTest(unittest.TestCase):
                 for first, second, verdict in examples:
                     with self.subTest(page=page, device=device, words=(first, second)):
                         words = [word.strip(QUOTES).encode(encoding) for word in (first, second)]
-                        _, output, _ = run(b"%s\n%s\n\n" % tuple(words))
+                        _, output, _ = run_program(b"%s\n%s\n\n" % tuple(words))
                         self.assertIn(VERDICTS[verdict], output)
 
     def test_the_examples_do_what_the_pages_say(self):
@@ -253,7 +253,7 @@ class ManTest(unittest.TestCase):
                             with open(os.path.join(folder, name), "wb") as file:
                                 file.write(WORDS_IN_UTF8)
                         # Run out of time, the shell and the program it started are ended together.
-                        done = run_command(["sh", "-c", command], cwd=folder, input=b"Haus\nHand\n\n",
+                        done = run_in_session(["sh", "-c", command], cwd=folder, input=b"Haus\nHand\n\n",
                                            capture_output=True, timeout=seconds(30), env=environment(tools, locale))
                         result_file, expected = EXAMPLE_RESULTS[command]
                         if result_file:
@@ -271,7 +271,7 @@ class ManTest(unittest.TestCase):
         for name in WORD_FILES:
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(words)
-        done = run_command(["sh", "-c", script], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+        done = run_in_session(["sh", "-c", script], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
                            timeout=seconds(30), env=env)
         self.assertNotEqual(done.returncode, 0, done.stdout)
         self.assertEqual(done.stdout, b"")
@@ -288,7 +288,7 @@ class ManTest(unittest.TestCase):
         tools = program_on_path(self)
         for locale in LOCALES:
             with self.subTest(locale=locale):
-                done = run_command(["sh", "-c", "\n".join(script)], cwd=temporary_folder(self),
+                done = run_in_session(["sh", "-c", "\n".join(script)], cwd=temporary_folder(self),
                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=seconds(30),
                                    env=environment(tools, locale))
                 self.assertEqual((done.returncode, done.stdout, done.stderr),

@@ -19,7 +19,7 @@ import unittest
 import documents
 import screen_texts
 from man_pages import rendered
-from running import run_command
+from running import run_in_session
 from sources import SOURCE
 from test_folders import temporary_folder
 from test_script import command_line
@@ -174,7 +174,7 @@ class ScreenTextsTest(unittest.TestCase):
                                                 (b"x" * 18 + b"a", b"x" * 18 + b"b", screen_texts.SECOND_GREATER, 19)):
             with self.subTest(first=first, second=second):
                 # Without a terminal of its own, it clears none.
-                done = run_command([floor], input=first + b"\n" + second + b"\n\n", capture_output=True,
+                done = run_in_session([floor], input=first + b"\n" + second + b"\n\n", capture_output=True,
                                    timeout=seconds(30))
                 # Through pipes nothing echoes the words: the texts follow each other as they are.
                 texts = run_texts(b"", b"", result, position)

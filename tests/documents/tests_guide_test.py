@@ -21,7 +21,7 @@ import unittest
 import documents
 from debian_releases import HOST_MAKES_MACHINES, host_release, release_name, releases
 from presets import write_presets
-from running import run_command
+from running import run_in_session
 from sources import SOURCE, source_files, source_text
 from test_folders import folder_contents, temporary_folder, test_folder
 from test_script import SKIPPED, command_line, without_ctest
@@ -84,7 +84,7 @@ def runs(build):
 def shell(command, folder, timeout):
     """Runs a document's command line in the folder, as a developer's shell
     would, outside CTest's run."""
-    return run_command(["sh", "-c", command], cwd=folder, env=without_ctest(os.environ), capture_output=True,
+    return run_in_session(["sh", "-c", command], cwd=folder, env=without_ctest(os.environ), capture_output=True,
                        text=True, timeout=seconds(timeout))
 
 
@@ -144,7 +144,7 @@ class OtherDebiansTest(unittest.TestCase):
         environment = without_ctest(os.environ)
         if os.geteuid() == 0:
             environment[HOST_MAKES_MACHINES] = "1"
-        done = run_command(["sh", "-c", command], cwd=SOURCE, env=environment, capture_output=True, text=True,
+        done = run_in_session(["sh", "-c", command], cwd=SOURCE, env=environment, capture_output=True, text=True,
                            timeout=seconds(60))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         others = [release_name(version, suite) for version, suite in releases() if suite != host_release()]
@@ -182,7 +182,8 @@ class FuzzingSessionTest(unittest.TestCase):
         for argument, seed_files in seeds.items():
             self.assertRegex(done.stderr, rf"INFO: +{len(seed_files)} files found in {re.escape(argument)}\n")
             # New inputs go to the folder the command makes, never to the seeds.
-            self.assertEqual(folder_contents(os.path.join(top, argument)), seed_files, f"the fuzzer wrote into {argument}")
+            self.assertEqual(folder_contents(os.path.join(top, argument)), seed_files,
+                             f"the fuzzer wrote into {argument}")
         self.assertRegex(done.stderr, r"\nDone \d+ runs in \d+ second")
 
 

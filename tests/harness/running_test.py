@@ -15,7 +15,7 @@ import sys
 import unittest
 
 from processes import has_ended, how_it_stands, wait_until_blocked_reading, wait_until_ended
-from running import end, run, run_command, start
+from running import end, run_in_session, run_program, start
 from screen_texts import CLEAR, FIRST_GREATER, transcript
 from test_folders import temporary_folder
 from test_script import command_line, require_posix
@@ -52,7 +52,7 @@ def on_a_terminal(child):
 class StartTest(unittest.TestCase):
     def test_the_program_does_not_clear_the_terminal_it_was_started_from(self):
         def child():
-            done = run(b"Haus\nHand\n\n")
+            done = run_program(b"Haus\nHand\n\n")
             return 0 if done == (0, transcript(FIRST_GREATER, 3), b"") else 3
         code, seen = on_a_terminal(child)
         self.assertEqual(code, 0)
@@ -79,7 +79,7 @@ class StartTest(unittest.TestCase):
         # A shell that waits on a child of its own: ending the shell alone would leave the child.
         child_file = os.path.join(temporary_folder(self), "child")
         with self.assertRaises(subprocess.TimeoutExpired):
-            run_command(["sh", "-c", 'sleep 600 & echo $! > "$1"; wait', "sh", child_file], timeout=1)
+            run_in_session(["sh", "-c", 'sleep 600 & echo $! > "$1"; wait', "sh", child_file], timeout=1)
         with open(child_file) as file:
             child = int(file.read())
         self.addCleanup(lambda: has_ended(child) or os.kill(child, signal.SIGKILL))

@@ -11,7 +11,7 @@ import sys
 import unittest
 
 from processes import bytes_waiting, wait_until_blocked_reading, wait_until_ended
-from running import end, run, start
+from running import end, run_program, start
 from screen_texts import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
 from test_script import command_line, emulated, under_wine
 
@@ -23,18 +23,18 @@ class TranscriptTest(unittest.TestCase):
         for name, stdin_bytes, result, position in DIALOGUES:
             for via_files in (False, True):
                 with self.subTest(name, via_files=via_files):
-                    self.assertEqual(run(stdin_bytes, via_files=via_files),
+                    self.assertEqual(run_program(stdin_bytes, via_files=via_files),
                                      (0, transcript(result, position), b""))
 
     def test_arguments_and_an_empty_environment_change_nothing(self):
         # An emulator needs an environment of its own.
         env = None if emulated(PROGRAM) else {}
-        status, stdout, stderr = run(b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env=env)
+        status, stdout, stderr = run_program(b"Haus\nHand\n\n", arguments=["--help", "-x", "Hand"], env=env)
         self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
     def test_megabytes_of_white_space_and_a_megabyte_word(self):
         stdin_bytes = b" \n\t" * 1_000_000 + b"Haus " + b"a" * 3_000_000 + b"\n\n"
-        status, stdout, stderr = run(stdin_bytes)
+        status, stdout, stderr = run_program(stdin_bytes)
         self.assertEqual((status, stdout, stderr), (0, transcript(SECOND_GREATER, 1), b""))
 
 

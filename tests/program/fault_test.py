@@ -20,7 +20,7 @@ import time
 import unittest
 
 from processes import children, how_it_stands, process_state, wait_until_ended
-from running import end, run, start
+from running import end, run_program, start
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_folders import temporary_folder
 from test_script import command_line, require_posix
@@ -33,7 +33,7 @@ TIMEOUT = 60
 
 def run_shell(pipeline):
     """Runs a shell pipeline that feeds "$@", the program; returns (status, stdout, stderr)."""
-    return run(None, program=["sh", "-c", pipeline, "sh", *PROGRAM], timeout=TIMEOUT)
+    return run_program(None, program=["sh", "-c", pipeline, "sh", *PROGRAM], timeout=TIMEOUT)
 
 
 class StandardInputTest(unittest.TestCase):
@@ -83,7 +83,7 @@ class StandardOutputTest(unittest.TestCase):
         read_end, write_end = os.pipe()
         os.close(read_end)
         try:
-            status, _, stderr = run(b"Haus\nHand\n\n", stdout=write_end, timeout=TIMEOUT)
+            status, _, stderr = run_program(b"Haus\nHand\n\n", stdout=write_end, timeout=TIMEOUT)
         finally:
             os.close(write_end)
         self.assertEqual((status, stderr), (-signal.SIGPIPE, b""))
@@ -92,7 +92,7 @@ class StandardOutputTest(unittest.TestCase):
 class HostileTerminalTest(unittest.TestCase):
     def test_no_controlling_terminal(self):
         # Every run through pipes and files has none: it is started in a session of its own.
-        status, stdout, stderr = run(b"Haus\nHand\n\n", timeout=TIMEOUT)
+        status, stdout, stderr = run_program(b"Haus\nHand\n\n", timeout=TIMEOUT)
         self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
     @unittest.skipUnless(shutil.which("tmux"), "needs tmux, which this machine lacks")
@@ -163,11 +163,11 @@ class InputTest(unittest.TestCase):
         ]
         for name, stdin_bytes, expected in rows:
             with self.subTest(name):
-                self.assertEqual(run(stdin_bytes), (0, expected, b""))
+                self.assertEqual(run_program(stdin_bytes), (0, expected, b""))
 
     def test_lines_of_megabytes(self):
         stdin_bytes = b"Haus Hand " + b"x" * 8_000_000 + b"\n" + b"\xf6" * 8_000_000 + b"\n"
-        self.assertEqual(run(stdin_bytes), (0, transcript(FIRST_GREATER, 3), b""))
+        self.assertEqual(run_program(stdin_bytes), (0, transcript(FIRST_GREATER, 3), b""))
 
 
 if __name__ == "__main__":

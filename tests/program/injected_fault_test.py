@@ -21,7 +21,7 @@ import subprocess
 import sys
 import unittest
 
-from running import run_command
+from running import run_in_session
 from screen_texts import CLEAR, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_folders import temporary_folder
 from test_script import command_line, emulated, require_posix, require_tools, skip
@@ -101,7 +101,7 @@ class Run:
             os.write(master, stdin_bytes)
         with open(stdin_path, "rb") as stdin_file, open(stdout_path, "wb") as stdout:
             program_stdin = {"file": stdin_file, "pipe": pipe_out, "terminal": slave}[stdin]
-            self.status = run_command(command, stdin=program_stdin, stdout=stdout if redirected else slave,
+            self.status = run_in_session(command, stdin=program_stdin, stdout=stdout if redirected else slave,
                                       stderr=subprocess.DEVNULL, pass_fds=(slave,), setup=on_its_own_terminal,
                                       timeout=seconds(20)).returncode
         if pipe_out is not None:

@@ -10,7 +10,7 @@ Usage: memcheck_test.py -- [EMULATOR...] PROGRAM
 import sys
 import unittest
 
-from running import run_command
+from running import run_in_session
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
 from test_script import command_line, emulated, require_tools, skip
 from time_limits import seconds
@@ -46,7 +46,7 @@ class MemcheckTest(unittest.TestCase):
         for name, stdin_bytes, expected in CASES:
             with self.subTest(name):
                 # With -q, valgrind writes to standard error only what it finds.
-                done = run_command(["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", *PROGRAM],
+                done = run_in_session(["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", *PROGRAM],
                                    input=stdin_bytes, capture_output=True, timeout=seconds(120))
                 self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
 

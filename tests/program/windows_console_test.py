@@ -11,7 +11,7 @@ import sys
 import termios
 import unittest
 
-from running import run_command
+from running import run_in_session
 from screen_texts import (BANNER_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN, IDENTICAL, screen,
                           transcript)
 from test_folders import temporary_folder
@@ -59,7 +59,7 @@ class WindowsConsoleTest(unittest.TestCase):
         """Runs the probe, which reports what it found, and checks its status
         and what the program wrote to its standard output and error, together."""
         output = os.path.join(temporary_folder(self), "output")
-        done = run_command([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM[-1]), windows_path(output)],
+        done = run_in_session([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM[-1]), windows_path(output)],
                            capture_output=True, timeout=seconds(120))
         # Standard input was NUL: both words are empty.
         self.assertEqual((done.returncode, read_if_there(output), read_if_there(output + ".err")),

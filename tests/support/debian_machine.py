@@ -19,7 +19,7 @@ import unittest
 import urllib.request
 
 from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, host_release, releases
-from running import run_command, run_tool
+from running import run_in_session, run_tool
 from test_folders import temporary_folder
 from test_script import skip
 from time_limits import seconds
@@ -209,7 +209,7 @@ def in_machine(root, command, user=None, stdin_bytes=b"", timeout=900, arguments
     options, home = ["--userspec=0:0"], "/root"
     if user:
         options, home = [f"--userspec={user[0]}:{user[0]}", f"--groups={user[0]}"], user[1]
-    done = run_command(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+    done = run_in_session(["unshare", "--mount", "--propagation", "private", "sh", "-c",
                         'mount -t proc proc "$0/proc" && exec chroot "$@"', root,
                         *options, root, "env", "-i", f"HOME={home}", f"PATH={PATH}",
                         "sh", "-c", command, "sh", *arguments],

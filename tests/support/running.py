@@ -36,9 +36,9 @@ def end(process):
     process.wait()
 
 
-def run_command(command, input=None, timeout=None, setup=None, capture_output=False, **options):
-    """Runs a started command to its end as subprocess.run does; returns its
-    subprocess.CompletedProcess. When it runs out of time, or the test stops,
+def run_in_session(command, input=None, timeout=None, setup=None, capture_output=False, **options):
+    """Runs a command to its end as subprocess.run does, started in a session
+    of its own; returns its subprocess.CompletedProcess. When it runs out of time, or the test stops,
     its whole process group is ended."""
     if capture_output:
         options.update(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -106,21 +106,21 @@ def run_tool(command, **options):
     return done
 
 
-def run(stdin_bytes, arguments=(), env=None, via_files=False, program=None, stdout=subprocess.PIPE, timeout=30):
+def run_program(stdin_bytes, arguments=(), env=None, via_files=False, program=None, stdout=subprocess.PIPE, timeout=30):
     """Runs the program once, or the given command, for up to timeout
     seconds, scaled; returns (exit status, stdout bytes, stderr bytes). Its
     standard input gets stdin_bytes, or is the test's own for None; its
     standard output may go elsewhere (then its bytes are None)."""
     command = [*(program or program_command()), *arguments]
     if not via_files:
-        done = run_command(command, input=stdin_bytes, stdout=stdout, stderr=subprocess.PIPE, env=env,
+        done = run_in_session(command, input=stdin_bytes, stdout=stdout, stderr=subprocess.PIPE, env=env,
                            timeout=seconds(timeout))
         return done.returncode, done.stdout, done.stderr
     with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
             tempfile.TemporaryFile() as stderr:
         stdin.write(stdin_bytes)
         stdin.seek(0)
-        status = run_command(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
+        status = run_in_session(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
                              timeout=seconds(timeout)).returncode
         stdout.seek(0)
         stderr.seek(0)
