@@ -3,7 +3,7 @@
 #include "text_output.h"
 
 #include "memory_console.h"
-#include "reference.h"
+#include "model.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +211,7 @@ TEST(TextInput, EveryByteValueAtEitherEndOfARawRead)
                     raw += read;
                 std::vector<std::string> expected;
                 constexpr std::size_t more_reads_than_words = 8;
-                for (const auto& word : reference::read_words({reference::as_text(raw)}, more_reads_than_words)) {
+                for (const auto& word : model::read_words({model::as_text(raw)}, more_reads_than_words)) {
                     if (!word)
                         break;
                     expected.push_back(word_buffer(*word));
@@ -238,7 +238,7 @@ TEST(TextOutput, LineEndsBecomeCrLfAndEveryOtherByteIsUnchanged)
     std::string every_byte;
     for (int value = 1; value < 256; ++value)
         every_byte += static_cast<char>(value);
-    const std::string expected = reference::widened(every_byte);
+    const std::string expected = model::widened(every_byte);
     reset_memory_console({}, standard_output::redirected);
     text_output output;
     open_text_output(&output);
@@ -327,7 +327,7 @@ TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
             std::string expected;
             for (const std::string& text : row.texts) {
                 write_text(&output, text);
-                expected += reference::widened(text);
+                expected += model::widened(text);
             }
             flush_output(&output);
             std::vector<std::size_t> sizes;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // compare_words on any two zero-terminated words of up to 19 bytes against
-// the oracle. The first byte chooses where the fuzzer's bytes split into the
+// the model. The first byte chooses where the fuzzer's bytes split into the
 // two words.
 
 #include "check.h"
 #include "compare_words.h"
-#include "reference.h"
+#include "model.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t position = -1;
     const int result = compare_words(first.c_str(), second.c_str(), &position);
 
-    const reference::verdict expected =
-        reference::compare(reference::before_zero(first), reference::before_zero(second));
+    const model::verdict expected = model::compare(model::before_zero(first), model::before_zero(second));
     check(result == expected.result && position == expected.position);
     return 0;
 }

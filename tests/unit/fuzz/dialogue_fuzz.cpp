@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Runs the whole dialogue on the fuzzer's bytes as standard input, with the
-// platform swapped for memory, and checks the transcript against the oracle.
+// platform swapped for memory, and checks the transcript against the model.
 //
 // The first byte chooses the setting: bit 0 makes standard output a console.
 // With bit 1 set, the second byte is a mark: wherever it stands in the input,
@@ -10,7 +10,7 @@
 #include "check.h"
 #include "dialogue.h"
 #include "memory_console.h"
-#include "reference.h"
+#include "model.h"
 
 #include <cstdint>
 #include <string>
@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check(run_dialogue() == 0);
 
-    const auto [first_word, second_word] = reference::read_two_words(reference::as_text(pieces));
-    const reference::verdict verdict = reference::compare(first_word, second_word);
-    check(memory_output() == reference::transcript(verdict));
+    const auto [first_word, second_word] = model::read_two_words(model::as_text(pieces));
+    const model::verdict verdict = model::compare(first_word, second_word);
+    check(memory_output() == model::transcript(verdict));
     check(memory_clears() == 1 && memory_writes_before_first_clear() == 0);
     // A console gets each text in a write of its own; anything else gets the
     // whole dialogue in one.

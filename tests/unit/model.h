@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// A plain model of what the program must do, written apart from it, as the
-// tests' and the fuzz targets' oracle: the classes of bytes, the reading rules
-// in text mode, the comparison and the transcript it writes.
+// The model: what the program must do, written plainly and apart from it,
+// which the unit tests and the fuzz targets check the program against: the
+// classes of bytes, the reading rules in text mode, the comparison and the
+// transcript it writes.
 
 #include "screen_texts.h"
 
@@ -14,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace reference {
+namespace model {
 
 struct verdict {
     int result; // 1: first word greater, 2: second word greater, 3: identical
@@ -146,4 +147,4 @@ inline std::string transcript(const verdict& verdict)
     return widened(text);
 }
 
-} // namespace reference
+} // namespace model
