@@ -70,7 +70,7 @@ and compares them byte by byte, each byte a signed 8-bit value, so that bytes
 0x80-0xFF rank below every ASCII character. It says which word is the greater
 one and at which position they first differ, or that they are identical, and
 waits for Return. The screen texts are German, in Latin-1.]])
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_checks.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_tools_needed.cmake)
 if(STRINGVERGLEICH_STATIC)
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME stringvergleich-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
