@@ -8,7 +8,7 @@
 # CMAKE_CROSSCOMPILING_EMULATOR); its server lies beside it, named as it is
 # (wine64's is wineserver64).
 # What Wine says goes to wine.log in the test's own folder, which PYTHON
-# finds by test_folders.py as a test script does (CTest gives the test's
+# finds by folders.py as a test script does (CTest gives the test's
 # name and place). Wine's server and services keep the standard streams of
 # whatever starts them: they get that file, never a test's pipe, which would
 # stay open until they end. A step that fails says which it was, its exit
@@ -56,7 +56,7 @@ fi
 export WINEDEBUG=fixme-all
 wine=$3
 wineserver=$(dirname "$wine")/wineserver${wine##*/wine}
-folder=$("$2" -c 'import os, sys, test_folders; sys.stdout.buffer.write(os.fsencode(test_folders.test_folder()))')
+folder=$("$2" -c 'import os, sys, folders; sys.stdout.buffer.write(os.fsencode(folders.test_folder()))')
 log=$folder/wine.log
 : >"$log"
 

@@ -17,9 +17,9 @@ import subprocess
 import sys
 import unittest
 
+from ctest_script import command_line, skip
+from folders import temporary_folder
 from sources import SOURCE
-from test_folders import temporary_folder
-from test_script import command_line, skip
 
 CMAKE, GENERATOR, MAKE_PROGRAM, COMPILER = command_line()[0]
 

@@ -32,14 +32,14 @@ import unittest
 
 import documents
 from debian_machine import for_each_release, in_machine, new_machine, new_user, sh
+from folders import CHECKOUT, temporary_folder
 from release_layout import DEBHELPER_BUILD_FOLDER, DISTRIBUTION_FILES, MAINTAINER, files_under
 from screen_texts import FIRST_GREATER, transcript
 from sources import SOURCE, built_version, copy_sources
-from test_folders import CHECKOUT, temporary_folder
 
 # ./dev test's report, which reads the skips as this test does.
 sys.path.append(os.path.join(SOURCE, "tools"))
-from test_report import skipped_in_log  # noqa: E402
+from report import skipped_in_log  # noqa: E402
 
 TESTS_OFF = documents.command(r"-DBUILD_TESTING=\w+")
 LICENCE_OFF = documents.command(r"-DSTRINGVERGLEICH_INSTALL_LICENSE=\w+")

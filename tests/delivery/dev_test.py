@@ -23,12 +23,12 @@ import subprocess
 import sys
 import unittest
 
+from ctest_script import command_line, without_locale
+from folders import temporary_folder
 from presets import write_presets
 from release_layout import MAINTAINER
 from running import run_in_session
 from sources import SOURCE, copy_sources
-from test_folders import temporary_folder
-from test_script import command_line, without_locale
 from time_limits import seconds
 from tool_folders import tool_folder
 
@@ -190,7 +190,7 @@ class DevTest(unittest.TestCase):
     def test_a_test_run_ends_with_what_it_skipped(self):
         _, done = self.stand_in_test_run()
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-3000:])
-        # What the last lines make of the skips is test_report_test's to
+        # What the last lines make of the skips is report_test's to
         # check; here, that they come last, after every preset's run, and
         # name each preset's skips.
         lines = done.stdout.splitlines()

@@ -9,8 +9,8 @@ import re
 import sys
 import unittest
 
+from ctest_script import command_line, require_tools, skip
 from running import run_tool
-from test_script import command_line, require_tools, skip
 
 # What the program may load, by machine: the C library, and on aarch64 the
 # dynamic loader too, which holds the stack protector's guard value there.

@@ -17,11 +17,11 @@ import subprocess
 import sys
 import unittest
 
+from ctest_script import require_tools, skip, without_ctest
+from folders import CHECKOUT, temporary_folder
 from release_layout import DEBHELPER_BUILD_FOLDER
 from running import run_in_session, run_tool
 from sources import copy_sources
-from test_folders import CHECKOUT, temporary_folder
-from test_script import require_tools, skip, without_ctest
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 

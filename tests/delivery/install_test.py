@@ -23,13 +23,13 @@ import sys
 import unittest
 
 import documents
+from ctest_script import command_line, emulated
+from folders import temporary_folder
 from lintian import lintian_complaints
 from release_layout import DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, files_under
 from running import run_in_session, run_program, run_tool
 from screen_texts import FIRST_GREATER, transcript
 from sources import SNAPSHOT_MARK, SNAPSHOT_VERSION, SOURCE, VERSION, built_version, copy_sources
-from test_folders import temporary_folder
-from test_script import command_line, emulated
 from time_limits import seconds
 from tool_folders import tool_folder
 

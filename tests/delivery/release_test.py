@@ -47,11 +47,11 @@ from debian_releases import release_name, releases, this_system, why_no_release
 from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names,
                             toolchain_file)
+from ctest_script import require_tools, skip
+from folders import temporary_folder, test_folder
 from running import run_in_session, run_program, run_tool
 from screen_texts import FIRST_GREATER, transcript
 from sources import SOURCE, VERSION, built_version, source_text, why_no_git_clone
-from test_folders import temporary_folder, test_folder
-from test_script import require_tools, skip
 from time_limits import seconds
 from tool_folders import path_without, tool_folder
 from users import PLAIN_USER, as_user, why_no_other_user

@@ -11,12 +11,12 @@ import sys
 import unittest
 import zipfile
 
+from ctest_script import command_line
+from folders import temporary_folder
 from release_layout import WINDOWS_FILES, release_files, windows_folder
 from running import run_program, run_tool
 from screen_texts import DIALOGUES, transcript
 from sources import SOURCE, built_version
-from test_folders import temporary_folder
-from test_script import command_line
 
 ARGUMENTS, PROGRAM = command_line()
 BUILD, OBJDUMP = os.path.abspath(ARGUMENTS[0]), ARGUMENTS[1]

@@ -18,12 +18,12 @@ import sys
 import unittest
 
 import documents
+from ctest_script import require_tools, skip, without_ctest, without_locale
+from folders import CHECKOUT, temporary_folder
 from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from running import run_in_session, run_program
 from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources
-from test_folders import CHECKOUT, temporary_folder
-from test_script import require_tools, skip, without_ctest, without_locale
 from time_limits import seconds
 from users import PLAIN_USER, as_user, why_no_other_user
 

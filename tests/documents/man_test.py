@@ -18,12 +18,12 @@ import sys
 import unittest
 
 import documents
+from ctest_script import command_line, require_tools
+from folders import temporary_folder
 from man_pages import DEVICES, commands, rendered
 from running import run_in_session, run_program
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, VERDICTS, screen, transcript
 from sources import SNAPSHOT_VERSION, SOURCE, built_version
-from test_folders import temporary_folder
-from test_script import command_line, require_tools
 from time_limits import seconds
 from tool_folders import program_on_path
 

@@ -18,9 +18,9 @@ import sys
 import unittest
 
 import documents
+from folders import temporary_folder
 from release_layout import INSTALLED, PLAIN_ONLY
 from sources import SOURCE, VERSION, source_files, source_text
-from test_folders import temporary_folder
 
 # The Debian packages that provide each tool or CMake package, any one of
 # them enough (luit's: dev says why two).

@@ -18,11 +18,11 @@ import unittest
 
 import documents
 import screen_texts
+from ctest_script import command_line
+from folders import temporary_folder
 from man_pages import rendered
 from running import run_in_session
 from sources import SOURCE
-from test_folders import temporary_folder
-from test_script import command_line
 from time_limits import seconds
 
 HEADER = os.path.join("src", "screen_texts.h")

@@ -19,12 +19,12 @@ import sys
 import unittest
 
 import documents
+from ctest_script import SKIPPED, command_line, without_ctest
 from debian_releases import HOST_MAKES_MACHINES, host_release, release_name, releases
+from folders import folder_contents, temporary_folder, test_folder
 from presets import write_presets
 from running import run_in_session
 from sources import SOURCE, source_files, source_text
-from test_folders import folder_contents, temporary_folder, test_folder
-from test_script import SKIPPED, command_line, without_ctest
 from time_limits import seconds
 
 (GENERATOR, MAKE_PROGRAM, *FUZZ_TARGET), PROGRAM = command_line()

@@ -18,10 +18,10 @@ import time
 import unittest
 import uuid
 
+from ctest_script import command_line, require_posix, require_tools, skip
+from folders import folder_name, temporary_folder
 from processes import command_name, descendants, how_it_stands
 from running import end, run_tool, start
-from test_folders import folder_name, temporary_folder
-from test_script import command_line, require_posix, require_tools, skip
 from time_limits import seconds, wait_until
 from tmux_terminal import Terminal
 

@@ -10,9 +10,9 @@ import os
 import sys
 import unittest
 
+from ctest_script import require_tools
+from folders import temporary_folder
 from lintian import lintian_complaints
-from test_folders import temporary_folder
-from test_script import require_tools
 
 
 class LintianTest(unittest.TestCase):

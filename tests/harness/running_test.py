@@ -14,11 +14,11 @@ import subprocess
 import sys
 import unittest
 
+from ctest_script import command_line, require_posix
+from folders import temporary_folder
 from processes import has_ended, how_it_stands, wait_until_blocked_reading, wait_until_ended
 from running import end, run_in_session, run_program, start
 from screen_texts import CLEAR, FIRST_GREATER, transcript
-from test_folders import temporary_folder
-from test_script import command_line, require_posix
 from time_limits import wait_until
 
 _, PROGRAM = command_line()

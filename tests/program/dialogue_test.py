@@ -10,10 +10,10 @@ import subprocess
 import sys
 import unittest
 
+from ctest_script import command_line, emulated, under_wine
 from processes import bytes_waiting, wait_until_blocked_reading, wait_until_ended
 from running import end, run_program, start
 from screen_texts import DIALOGUES, FIRST_GREATER, SECOND_GREATER, transcript
-from test_script import command_line, emulated, under_wine
 
 _, PROGRAM = command_line()
 

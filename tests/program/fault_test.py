@@ -19,11 +19,11 @@ import sys
 import time
 import unittest
 
+from ctest_script import command_line, require_posix
+from folders import temporary_folder
 from processes import children, how_it_stands, process_state, wait_until_ended
 from running import end, run_program, start
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
-from test_folders import temporary_folder
-from test_script import command_line, require_posix
 from time_limits import wait_until
 from tmux_terminal import Terminal
 

@@ -21,10 +21,10 @@ import subprocess
 import sys
 import unittest
 
+from ctest_script import command_line, emulated, require_posix, require_tools, skip
+from folders import temporary_folder
 from running import run_in_session
 from screen_texts import CLEAR, FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
-from test_folders import temporary_folder
-from test_script import command_line, emulated, require_posix, require_tools, skip
 from time_limits import seconds
 
 ARGUMENTS, PROGRAM = command_line()

@@ -11,8 +11,8 @@ import sys
 import unittest
 
 import documents
+from ctest_script import require_posix, require_tools
 from screen_texts import SECOND_GREATER, screen
-from test_script import require_posix, require_tools
 from tmux_terminal import Terminal
 from tool_folders import program_on_path
 

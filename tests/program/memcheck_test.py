@@ -10,9 +10,9 @@ Usage: memcheck_test.py -- [EMULATOR...] PROGRAM
 import sys
 import unittest
 
+from ctest_script import command_line, emulated, require_tools, skip
 from running import run_in_session
 from screen_texts import FIRST_GREATER, IDENTICAL, SECOND_GREATER, transcript
-from test_script import command_line, emulated, require_tools, skip
 from time_limits import seconds
 
 _, PROGRAM = command_line()

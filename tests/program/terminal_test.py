@@ -11,7 +11,7 @@ import unittest
 from screen_texts import (BANNER_SHOWN, CLEAR, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN,
                           FIRST_PROMPT_SHOWN, IDENTICAL, SECOND_GREATER, SECOND_PROMPT_COLUMN, SECOND_PROMPT_SHOWN,
                           screen, transcript, widened, with_echo)
-from test_script import command_line, require_posix, require_tools
+from ctest_script import command_line, require_posix, require_tools
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
 
 _, PROGRAM = command_line()

@@ -14,8 +14,8 @@ import unittest
 from running import run_in_session
 from screen_texts import (BANNER_SHOWN, FIRST_GREATER, FIRST_PROMPT_COLUMN, FIRST_PROMPT_SHOWN, IDENTICAL, screen,
                           transcript)
-from test_folders import temporary_folder
-from test_script import command_line, require_posix, require_tools, skip, under_wine
+from ctest_script import command_line, require_posix, require_tools, skip, under_wine
+from folders import temporary_folder
 from time_limits import seconds
 from tmux_terminal import JUNK, Terminal, run_with_output_redirected, screen_pattern
 

@@ -18,10 +18,10 @@ import subprocess
 import unittest
 import urllib.request
 
+from ctest_script import skip
 from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, host_release, releases
+from folders import temporary_folder
 from running import run_in_session, run_tool
-from test_folders import temporary_folder
-from test_script import skip
 from time_limits import seconds
 
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"

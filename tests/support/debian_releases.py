@@ -6,7 +6,7 @@ import os
 import shlex
 
 # Not by sources' SOURCE: importing sources makes a test's folder, and
-# ./dev test's report (tools/test_report.py) reads this module too.
+# ./dev test's report (tools/report.py) reads this module too.
 LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "debian-releases")
 
 # Set where the tests run in a machine that a host made for them

@@ -5,7 +5,7 @@ import os
 import subprocess
 import unittest
 
-from test_folders import test_folder
+from folders import test_folder
 
 # Lintian's exit status when it found nothing at the level it fails on, and
 # when it found something there; any other is lintian itself failing.

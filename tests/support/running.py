@@ -7,7 +7,7 @@ import signal
 import subprocess
 import tempfile
 
-from test_script import program_command
+from ctest_script import program_command
 from time_limits import seconds
 
 

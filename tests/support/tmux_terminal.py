@@ -15,7 +15,7 @@ from running import end, run_tool, start
 from screen_texts import (CLOSING_PROMPT, CLOSING_PROMPT_SHOWN, FIRST_GREATER, FIRST_PROMPT, FIRST_PROMPT_SHOWN, GAP,
                           POSITION_LINE, SECOND_PROMPT, SECOND_PROMPT_SHOWN, TITLE, UNDERLINE, VERDICTS, shown,
                           transcript)
-from test_folders import temporary_folder
+from folders import temporary_folder
 from time_limits import seconds, wait_until
 
 JUNK = "JUNK-ON-THE-SCREEN"

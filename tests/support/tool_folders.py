@@ -13,8 +13,8 @@ import os
 import shlex
 import shutil
 
-from test_folders import temporary_folder
-from test_script import program_command, under_wine
+from ctest_script import program_command, under_wine
+from folders import temporary_folder
 from users import closed_to_others
 
 

@@ -8,7 +8,7 @@ import pwd
 import stat
 import subprocess
 
-from test_folders import test_folder
+from folders import test_folder
 
 # An unprivileged user that exists on every system.
 PLAIN_USER = "nobody"

@@ -10,9 +10,9 @@ import os
 import sys
 import unittest
 
+from folders import folder_contents, temporary_folder
 from running import run_tool
 from sources import SOURCE
-from test_folders import folder_contents, temporary_folder
 from time_limits import seconds
 
 CORPUS = os.path.join(SOURCE, "tests", "unit", "fuzz", "corpus")

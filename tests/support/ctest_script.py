@@ -17,7 +17,7 @@ import sys
 
 # Every script's own folder is made as it starts, before it runs anything
 # that would take the system's temporary folder for its files.
-import test_folders  # noqa: F401
+import folders  # noqa: F401
 
 
 def command_line():

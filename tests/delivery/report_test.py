@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""./dev test's last lines, its report (tools/test_report.py), on small
+"""./dev test's last lines, its report (tools/report.py), on small
 results of CTest's. What the presets skipped: a test not run, with a reason
 and without; a skipped test and subtest of a unittest script; a build folder
 without results; a cross-built folder, whose CMakeCache.txt names a
@@ -9,7 +9,7 @@ preset whose tests failed, with the steps after it not run; one that failed
 before its tests, whose results are an earlier run's; one that failed after
 its tests passed; a failed benchmark.
 
-Usage: test_report_test.py
+Usage: report_test.py
 """
 
 import os
@@ -21,14 +21,14 @@ import unittest
 from xml.sax.saxutils import escape
 
 from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, why_no_release
+from folders import temporary_folder
 from sources import SOURCE
-from test_folders import temporary_folder
 
 # The report is ./dev's, in tools/, beside what else ./dev runs.
 sys.path.append(os.path.join(SOURCE, "tools"))
-import test_report  # noqa: E402
+import report  # noqa: E402
 
-SCRIPT = test_report.__file__
+SCRIPT = report.__file__
 
 PASSED = ("dialogue_test", "run", "test_a (__main__.T.test_a) ... ok\n")
 NOT_RUN = ("luit_test", "notrun", "skipped: needs luit, which this machine lacks\n")
@@ -69,15 +69,15 @@ class TestReportTest(unittest.TestCase):
             if toolchain:
                 file.write(f"CMAKE_TOOLCHAIN_FILE:FILEPATH={toolchain}\n")
         if cases is not None:
-            with open(os.path.join(folder, test_report.RESULTS), "w") as file:
+            with open(os.path.join(folder, report.RESULTS), "w") as file:
                 file.write('<?xml version="1.0" encoding="UTF-8"?>\n<testsuite name="(empty)">\n')
                 for test, status, output in cases:
                     file.write(f'<testcase name="{test}" classname="{test}" status="{status}">'
                                f"<system-out>{escape(output)}</system-out></testcase>\n")
                 file.write("</testsuite>\n")
         if failed is not None:
-            os.makedirs(os.path.join(folder, os.path.dirname(test_report.FAILED)))
-            with open(os.path.join(folder, test_report.FAILED), "w") as file:
+            os.makedirs(os.path.join(folder, os.path.dirname(report.FAILED)))
+            with open(os.path.join(folder, report.FAILED), "w") as file:
                 file.write(failed)
         for file in earlier:
             os.utime(os.path.join(folder, file), (START - 3600, START - 3600))
@@ -143,12 +143,12 @@ class TestReportTest(unittest.TestCase):
                   less + ci_verdict(3).partition(": ")[2]]),
                 ("before its tests, whose results are an earlier run's",
                  dict(cases=[FAILED_TEST, NOT_RUN], failed=FAILED_LOG,
-                      earlier=(test_report.RESULTS, test_report.FAILED)),
+                      earlier=(report.RESULTS, report.FAILED)),
                  [*table, "clang failed, but none of its tests: in configuring, building or a check after the "
                   "tests, as its output above says.",
                   "== skipped", *said_of_release, less + ci_verdict(1).partition(": ")[2]]),
                 ("after its tests passed, beside a list of an earlier run's failures",
-                 dict(cases=[PASSED, NOT_RUN_SILENTLY], failed=FAILED_LOG, earlier=(test_report.FAILED,)),
+                 dict(cases=[PASSED, NOT_RUN_SILENTLY], failed=FAILED_LOG, earlier=(report.FAILED,)),
                  [*table, "clang failed, but none of its tests: in configuring, building or a check after the "
                   "tests, as its output above says.",
                   "== skipped", *said_of_release, "clang: elf_test: no reason given",
@@ -207,7 +207,7 @@ class TestReportTest(unittest.TestCase):
         done = subprocess.run(["ctest"], cwd=folder, capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         with open(os.path.join(folder, "Testing", "Temporary", "LastTest.log")) as file:
-            found = list(test_report.skipped_in_log(file.read(), done.stdout))
+            found = list(report.skipped_in_log(file.read(), done.stdout))
         self.assertEqual(sorted(f"{test}: {why}" for test, why in found),
                          sorted(["luit_test: needs luit, which this machine lacks", *SKIPPED_LINES]))
 

@@ -14,7 +14,7 @@ emulator skips in every run; so do the tests that make new machines in a
 machine that a host made for the tests (tools/test_other_debians); in the
 builds for this machine CI, which runs ./dev test as root, skips nothing. Exits with 1 if a step failed.
 
-Usage: test_report.py [--ran NAME RESULT START END FOLDER LOCALE | --not-run NAME]...
+Usage: report.py [--ran NAME RESULT START END FOLDER LOCALE | --not-run NAME]...
   RESULT is passed or failed; START and END are seconds since the epoch;
   FOLDER and LOCALE are a preset's build folder and the locale it ran in,
   empty for another step.
