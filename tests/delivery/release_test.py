@@ -88,7 +88,7 @@ WRITE_NO_BYTE = {"bash", "dash", "coreutils", "findutils", "grep", "sed", "mawk"
                  "dpkg", "libc-bin", "libc6-i386"}
 
 # ./dev release as RELEASING.md gives it, for the tests' maker.
-[RELEASE_LINE] = documents.block_after("## The command", source_text("RELEASING.md"))
+[RELEASE_LINE] = documents.block_under("## The command", document=source_text("RELEASING.md"))
 RELEASE = ["sh", "-c", RELEASE_LINE.replace("'Name <address>'", shlex.quote(MAINTAINER))]
 
 
@@ -291,7 +291,7 @@ class ReleaseTest(unittest.TestCase):
     def test_the_artifacts_and_their_checksums(self):
         self.assertEqual(sorted(os.listdir(self.dist)), release_names(self.version))
         # The check the README gives, as it gives it.
-        [check] = documents.block_after("## Download and install")
+        [check] = documents.block_under("## Download and install")
         done = subprocess.run(["sh", "-c", check], cwd=self.dist, capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual(len(done.stdout.splitlines()), len(release_names(self.version)) - 1)

@@ -30,7 +30,7 @@ from users import PLAIN_USER, as_user, why_no_other_user
 # The README's build and install, after the line that runs every test. That
 # line, the release workflow, is what runs this test: it is left to the
 # suite itself, which it would otherwise start again from inside itself.
-RELEASE, BUILD, INSTALL = documents.block_after("Build and test as yourself")
+RELEASE, BUILD, INSTALL = documents.block_under("## Building from source", 1)
 REMOVAL = documents.command(r"xargs .* < build/program/install_manifest\.txt")
 # The prefix the README installs into, which "any prefix" replaces.
 README_PREFIX = "/usr/local"

@@ -279,11 +279,11 @@ class ManTest(unittest.TestCase):
 
     def test_the_readme_gives_the_same_commands_for_the_umlauts(self):
         # The one under luit: luit_test runs the README's in a terminal.
-        self.assertEqual(documents.block_after(documents.UMLAUTS_IN_A_TERMINAL), [IN_A_TERMINAL])
+        self.assertEqual(documents.UMLAUTS_IN_A_TERMINAL, [IN_A_TERMINAL])
         for page in PAGES:
             self.assertIn(IN_A_TERMINAL, commands(page))
         # The script, as written, with its own file of words.
-        script = documents.block_after(documents.UMLAUTS_IN_A_SCRIPT)
+        script = documents.UMLAUTS_IN_A_SCRIPT
         self.assertIn(script[-1], commands(PAGES[0]))
         tools = program_on_path(self)
         for locale in LOCALES:

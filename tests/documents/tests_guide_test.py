@@ -106,7 +106,7 @@ class TestsGuideTest(unittest.TestCase):
     def test_a_preset_run_whole_then_one_test_by_name(self):
         for document, heading, by_name_runs in ((CONTRIBUTING, "## The quick loop", {"terminal": 1}),
                                                 (GUIDE, "## Running them", {"man": 1})):
-            workflow, by_name = documents.block_after(heading, document)
+            workflow, by_name = documents.block_under(heading, document=document)
             with self.subTest(heading):
                 checkout = stand_in_project(self)
                 build = os.path.join(checkout, "build", "release")
@@ -120,7 +120,7 @@ class TestsGuideTest(unittest.TestCase):
 
     @needs_cmake
     def test_a_rare_failure_chased(self):
-        one, every = documents.block_after("To chase a failure", GUIDE)
+        one, every = documents.block_under("## Chasing a rare failure", document=GUIDE)
         checkout = stand_in_project(self)
         done = shell("cmake --preset release", checkout, 60)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -140,7 +140,7 @@ class OtherDebiansTest(unittest.TestCase):
         # As a user, or as root in a machine that a host made for the tests,
         # where no machine can be made: the run says so for each release
         # and is no failure.
-        [command] = documents.block_after("## The other Debian releases", GUIDE)
+        [command] = documents.block_under("## The other Debian releases", document=GUIDE)
         environment = without_ctest(os.environ)
         if os.geteuid() == 0:
             environment[HOST_MAKES_MACHINES] = "1"
@@ -159,7 +159,7 @@ class FuzzingSessionTest(unittest.TestCase):
     def test_the_dialogue_fuzzed(self):
         # The block's first line configures and builds the sanitize preset,
         # as the sanitize preset's own run has done before its tests.
-        _, fuzz = documents.block_after("fuzz the dialogue for an hour", GUIDE)
+        _, fuzz = documents.block_under("### A fuzzing session", document=GUIDE)
         [fuzz_target] = FUZZ_TARGET
         self.assertIn(DOCUMENTED_FUZZ_TARGET, shlex.split(fuzz))
         self.assertTrue(fuzz_target.endswith(DOCUMENTED_FUZZ_TARGET.removeprefix("build/sanitize")), fuzz_target)

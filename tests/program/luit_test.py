@@ -16,7 +16,7 @@ from screen_texts import SECOND_GREATER, screen
 from tmux_terminal import Terminal
 from tool_folders import program_on_path
 
-[COMMAND] = documents.block_after(documents.UMLAUTS_IN_A_TERMINAL)
+[COMMAND] = documents.UMLAUTS_IN_A_TERMINAL
 
 # The words typed, and the verdict and position the run must show. In UTF-8
 # the Ä of the first would be the bytes 0xC3 0x84, which give the same

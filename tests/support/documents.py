@@ -19,9 +19,24 @@ def _commands(block):
     return [line.split("#")[0].strip() for line in block.splitlines() if line.strip()]
 
 
-def block_after(text, document=README):
-    """The command lines of the first fenced block after the text (a heading, say)."""
-    return _commands(_FENCED.search(document, document.index(text)).group(1))
+def section(heading, document=README):
+    """The text under the heading (a whole line, "## Quick start"), up to the
+    next heading of any level; a fenced block's lines are no headings."""
+    lines = document.split("\n")
+    start = lines.index(heading) + 1
+    fenced = False
+    for end in range(start, len(lines)):
+        if lines[end].startswith("```"):
+            fenced = not fenced
+        elif not fenced and re.match(r"#{1,6} ", lines[end]):
+            return "\n".join(lines[start:end]) + "\n"
+    return "\n".join(lines[start:]) + "\n"
+
+
+def block_under(heading, place=0, document=README):
+    """The command lines of a fenced block under the heading: the first, or
+    the one at the place given, counted from 0."""
+    return _commands(_FENCED.findall(section(heading, document))[place])
 
 
 def command(pattern, document=README):
@@ -44,20 +59,20 @@ def release_file(name, version):
 # The sample screen at the top, line for line as it stands.
 SAMPLE_SCREEN = _FENCED.search(README).group(1).split("\n")[:-1]
 
-QUICK_START = block_after("## Quick start")
+QUICK_START = block_under("## Quick start")
 START, TEST = QUICK_START
 
-# The tarballs' removal from /usr/local, the same for each.
-TARBALL_REMOVAL = block_after("To remove it again, as root")
+# The tarballs' removal from /usr/local, the same for each, after the line
+# that puts it there.
+TARBALL_REMOVAL = block_under("#### In `/usr/local`, as root", 1)
 # The x86-64 tarball put in a user's own ~/.local, without root, and its removal.
-USER_INSTALL = block_after("Without root, put it in your own `~/.local`")
-USER_REMOVAL = block_after("such as `~/.local/share`, keep their mode.")
+USER_INSTALL, USER_REMOVAL = (block_under("#### In your own `~/.local`", place) for place in (0, 1))
 
 # The line that makes the Debian package of a build, behind the variables it sets.
 PACKAGE = command(r"(\S+=\S+ )*cpack -G DEB .*")
 
 # The packages that building from source and its tests need: the apt lines.
-APT_LINES = [line for line in block_after("## Building from source") if "apt-get install" in line]
+APT_LINES = [line for line in block_under("## Building from source") if "apt-get install" in line]
 APT_PACKAGES = [word for line in APT_LINES for word in line.split("apt-get install", 1)[1].split()
                 if not word.startswith("-")]
 
@@ -65,20 +80,20 @@ APT_PACKAGES = [word for line in APT_LINES for word in line.split("apt-get insta
 # first, and the table of what the tests skip without the rest of the apt
 # lines: for each row, what the tests look for (a tool, /dev/pts, root), its
 # Debian packages and the tests that skip without it.
-BUILD_DEPENDS = block_after("### A distribution's package")[0].removeprefix("Build-Depends:").strip()
+BUILD_DEPENDS = block_under("### A distribution's package")[0].removeprefix("Build-Depends:").strip()
 BUILD_DEPENDS_PACKAGES = [part.split()[0] for part in BUILD_DEPENDS.split(",")]
 
 
-def _table_after(text, document=README):
-    """The rows of the first table after the text, below its heading, each
-    cell's words in code spans."""
-    rows = re.search(r"^(\|.*\|\n)+", document[document.index(text):], re.MULTILINE).group(0).splitlines()[2:]
+def _table_under(heading, document=README):
+    """The rows of the first table under the heading, below its own heading
+    row, each cell's words in code spans."""
+    rows = re.search(r"^(\|.*\|\n)+", section(heading, document), re.MULTILINE).group(0).splitlines()[2:]
     return [[re.findall(r"`([^`]+)`", cell) for cell in row.strip().strip("|").split("|")] for row in rows]
 
 
-WITHOUT = _table_after("Such a build needs nothing else of the apt lines above")
+WITHOUT = _table_under("### A distribution's package")
 
-# The section that says how to see and type the umlauts as meant: its first
-# block is the command under luit, in a terminal; the script's block follows.
-UMLAUTS_IN_A_TERMINAL = "## The umlauts on a UTF-8 terminal"
-UMLAUTS_IN_A_SCRIPT = "A script converts the words"
+# How to see and type the umlauts as meant: the command under luit, in a
+# terminal, then the script's.
+UMLAUTS_IN_A_TERMINAL, UMLAUTS_IN_A_SCRIPT = (block_under("## The umlauts on a UTF-8 terminal", place)
+                                              for place in (0, 1))
