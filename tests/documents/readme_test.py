@@ -23,7 +23,7 @@ from release_layout import INSTALLED, PLAIN_ONLY
 from sources import SOURCE, VERSION, source_files, source_text
 
 # The Debian packages that provide each tool or CMake package, any one of
-# them enough (luit's: dev says why two).
+# them enough (luit's: debian-packages says why two).
 PROVIDERS = {
     "cmake": {"cmake"}, "cpack": {"cmake"}, "ctest": {"cmake"}, "Ninja": {"ninja-build"}, "ninja": {"ninja-build"},
     "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
@@ -54,10 +54,13 @@ def project_only_tests():
 
 
 def dev_packages():
-    """The packages ./dev installs, from its lists: luit's too, which it adds
-    only where no luit is found."""
-    return {word for words in re.findall(r"\b\w+_packages\+?=\(([^)]*)\)", source_text("dev"))
-            for word in words.split()}
+    """The packages ./dev installs, from debian-packages: luit's too, which it
+    adds only where no luit is found."""
+    packages = set()
+    for line in source_text("debian-packages").splitlines():
+        _, *words = line.split() if line and not line.startswith("#") else [None]
+        packages |= set(words[2:] if words[:1] == ["where-missing"] else words)
+    return packages
 
 
 def looked_for():
