@@ -28,7 +28,7 @@ from folders import temporary_folder
 from presets import write_presets
 from release_layout import MAINTAINER
 from running import run_in_session
-from sources import SOURCE, copy_sources
+from sources import SOURCE, copy_sources, source_text
 from time_limits import seconds
 from tool_folders import tool_folder
 
@@ -76,10 +76,9 @@ exit 1
 
 
 def dev_presets():
-    """The presets ./dev test runs, in order, and the locale of each, as tools/test lists them."""
-    with open(os.path.join(SOURCE, "tools", "test")) as file:
-        entries = re.search(r"^ *presets=\(([^)]*)\)", file.read(), re.MULTILINE).group(1).split()
-    return [tuple(entry.split(":")) for entry in entries]
+    """The presets ./dev test runs, in order, and the locale of each, as tools/test-presets lists them."""
+    return [tuple(line.split()) for line in source_text("tools", "test-presets").splitlines()
+            if line and not line.startswith("#")]
 
 
 # How the report gives a step's time.
