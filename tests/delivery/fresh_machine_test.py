@@ -16,11 +16,11 @@ Usage: fresh_machine_test.py
 
 import os
 import shlex
-import shutil
 import sys
 import unittest
 
 import documents
+from ctest_script import find_tool
 from debian_machine import USER, for_each_release, in_machine, new_machine, new_user, sh
 from release_layout import MAINTAINER
 from screen_texts import FIRST_GREATER, transcript
@@ -81,5 +81,5 @@ class FreshMachineTest:
 if __name__ == "__main__":
     # The machine gets the checkout's files as git lists them.
     globals().update(for_each_release(FreshMachineTest, [why_no_git_clone(), "git is not installed"
-                                                         if shutil.which("git") is None else None]))
+                                                         if find_tool("git") is None else None]))
     unittest.main(argv=sys.argv[:1], verbosity=2)

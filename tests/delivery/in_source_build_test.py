@@ -12,12 +12,11 @@ Usage: in_source_build_test.py
 
 import os
 import shlex
-import shutil
 import subprocess
 import sys
 import unittest
 
-from ctest_script import require_tools, skip, without_ctest
+from ctest_script import find_tool, require_tools, skip, without_ctest
 from folders import CHECKOUT, temporary_folder
 from release_layout import DEBHELPER_BUILD_FOLDER
 from running import run_in_session, run_tool
@@ -33,7 +32,7 @@ def environment():
     debhelper gives CMake where dpkg-buildflags is installed: CXXFLAGS, with
     CPPFLAGS added, which CMake does not read, and LDFLAGS."""
     env = {name: value for name, value in without_ctest(os.environ).items() if name not in ("CXXFLAGS", "LDFLAGS")}
-    if shutil.which("dpkg-buildflags"):
+    if find_tool("dpkg-buildflags"):
         flags = {name: run_tool(["dpkg-buildflags", "--get", name], text=True).stdout.strip()
                  for name in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
         env.update(CXXFLAGS=f"{flags['CXXFLAGS']} {flags['CPPFLAGS']}".strip(), LDFLAGS=flags["LDFLAGS"])

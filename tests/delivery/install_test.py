@@ -17,13 +17,12 @@ import json
 import os
 import re
 import shlex
-import shutil
 import subprocess
 import sys
 import unittest
 
 import documents
-from ctest_script import command_line, emulated
+from ctest_script import command_line, emulated, find_tool
 from folders import temporary_folder
 from lintian import lintian_complaints
 from release_layout import DEBIAN_FILES, DISTRIBUTION_FILES, PLAIN_FILES, files_under
@@ -43,13 +42,13 @@ INSTALLED_FILES = PLAIN_FILES if ARGUMENTS[1] == "1" else DISTRIBUTION_FILES
 
 def cpack(folder, env=None, build=BUILD):
     """The Debian package of a build folder's build, made in folder."""
-    return subprocess.run([shutil.which("cpack"), "-G", "DEB", "-B", folder, "--config",
+    return subprocess.run([find_tool("cpack"), "-G", "DEB", "-B", folder, "--config",
                            os.path.join(build, "CPackConfig.cmake")],
                           capture_output=True, text=True, env=env)
 
 
 PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file", "lintian")
-MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if shutil.which(tool) is None]
+MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if find_tool(tool) is None]
 WITHOUT_PACKAGE_TOOLS = f"the Debian package needs {', '.join(MISSING_PACKAGE_TOOLS)}, which this machine lacks"
 
 

@@ -47,7 +47,7 @@ from debian_releases import release_name, releases, this_system, why_no_release
 from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names,
                             toolchain_file)
-from ctest_script import require_tools, skip
+from ctest_script import find_tool, require_tools, skip
 from folders import temporary_folder, test_folder
 from running import run_in_session, run_program, run_tool
 from screen_texts import FIRST_GREATER, transcript
@@ -97,7 +97,7 @@ def tracing_execve():
     where strace can: its seccomp filter stops the traced processes only
     there, not at every system call of a compiler."""
     command = ["strace", "--seccomp-bpf", "-f", "-qq", "-e", "trace=execve", "-e", "signal=none", "-o"]
-    if shutil.which("strace") is None or subprocess.run([*command, os.devnull, "true"], capture_output=True).returncode:
+    if find_tool("strace") is None or subprocess.run([*command, os.devnull, "true"], capture_output=True).returncode:
         return None
     return command
 
@@ -185,7 +185,7 @@ def differences(first, second):
         if first_digests[name] == second_digests[name]:
             continue
         lines.append(f"{name} differs:")
-        if shutil.which("diffoscope"):
+        if find_tool("diffoscope"):
             lines.append(subprocess.run(["diffoscope", "--text", "-", *paths], capture_output=True,
                                         text=True).stdout[:5000])
         else:
@@ -456,7 +456,7 @@ class ReleaseTest(unittest.TestCase):
                            timeout=seconds(60))
         self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
 
-    @unittest.skipIf(shutil.which("aarch64-linux-gnu-objdump") is None, "needs aarch64-linux-gnu-objdump")
+    @unittest.skipIf(find_tool("aarch64-linux-gnu-objdump") is None, "needs aarch64-linux-gnu-objdump")
     def test_the_aarch64_program_signs_its_return_addresses(self):
         # The hardening the README gives it: pointer authentication of the
         # program's own functions, whose instructions Debian 12's C library

@@ -13,13 +13,13 @@ Usage: report_test.py
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import time
 import unittest
 from xml.sax.saxutils import escape
 
+from ctest_script import find_tool
 from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, why_no_release
 from folders import temporary_folder
 from sources import SOURCE
@@ -193,7 +193,7 @@ class TestReportTest(unittest.TestCase):
                           "machines are the host's to make, and the release is made on one Debian release alone.",
                           ci_verdict(1)])
 
-    @unittest.skipIf(shutil.which("ctest") is None, "needs ctest, which this machine lacks")
+    @unittest.skipIf(find_tool("ctest") is None, "needs ctest, which this machine lacks")
     def test_the_log_and_summary_of_a_ctest_run(self):
         # CTest's own test file, without a project to configure: each case a
         # test that prints its output, given as it is in a bracket argument;

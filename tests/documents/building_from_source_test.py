@@ -12,13 +12,12 @@ Usage: building_from_source_test.py
 import glob
 import os
 import shlex
-import shutil
 import subprocess
 import sys
 import unittest
 
 import documents
-from ctest_script import require_tools, skip, without_ctest, without_locale
+from ctest_script import find_tool, require_tools, skip, without_ctest, without_locale
 from folders import CHECKOUT, temporary_folder
 from release_layout import DEBIAN_FILES, PLAIN_FILES, files_under
 from running import run_in_session, run_program
@@ -35,7 +34,7 @@ REMOVAL = documents.command(r"xargs .* < build/program/install_manifest\.txt")
 # The prefix the README installs into, which "any prefix" replaces.
 README_PREFIX = "/usr/local"
 PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file")
-MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if shutil.which(tool) is None]
+MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if find_tool(tool) is None]
 
 
 class BuildingFromSourceTest(unittest.TestCase):

@@ -12,13 +12,12 @@ Usage: man_test.py PAGE... -- [EMULATOR...] PROGRAM
 import collections
 import os
 import re
-import shutil
 import subprocess
 import sys
 import unittest
 
 import documents
-from ctest_script import command_line, require_tools
+from ctest_script import command_line, find_tool, require_tools
 from folders import temporary_folder
 from man_pages import DEVICES, commands, rendered
 from running import run_in_session, run_program
@@ -143,7 +142,7 @@ class ManTest(unittest.TestCase):
                                           text=True)
                     self.assertEqual((done.returncode, done.stderr), (0, ""))
 
-    @unittest.skipUnless(shutil.which("mandoc"), "needs mandoc, which this machine lacks")
+    @unittest.skipUnless(find_tool("mandoc"), "needs mandoc, which this machine lacks")
     def test_mandoc_finds_nothing_to_mend(self):
         for page in PAGES:
             with self.subTest(page):
@@ -164,7 +163,7 @@ class ManTest(unittest.TestCase):
             expected = rf"{re.escape(SNAPSHOT_VERSION)} +{re.escape(header.group(1))} +STRINGVERGLEICH\(1\)"
             for width in WIDTHS:
                 renderings = {"groff": rendered(snapshot, width=width)}
-                if shutil.which("mandoc"):
+                if find_tool("mandoc"):
                     done = subprocess.run(["mandoc", "-Tutf8", "-O", f"width={width}", snapshot], capture_output=True)
                     self.assertEqual((done.returncode, done.stderr), (0, b""))
                     renderings["mandoc"] = re.sub(r".\x08", "", done.stdout.decode())

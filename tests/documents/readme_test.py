@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """What the README says that no other test runs: its apt lines provide
-every tool that configure and the tests look for, from ./dev's lists; the
+every tool of tests/tools-looked-for that a build from source needs, and
+./dev's packages the rest, and take their packages from ./dev's; the
 tarballs' removal, run as written, leaves /usr/local as it was, and a
 user's ~/.local; and it names neither a commit nor a version, which the
 changelog's newest heading gives, each version's with its day.
@@ -9,7 +10,6 @@ Usage: readme_test.py
 """
 
 import glob
-import json
 import os
 import re
 import shlex
@@ -18,39 +18,16 @@ import sys
 import unittest
 
 import documents
+from ctest_script import TOOLS_LOOKED_FOR
 from folders import temporary_folder
 from release_layout import INSTALLED, PLAIN_ONLY
-from sources import SOURCE, VERSION, source_files, source_text
+from sources import VERSION, source_text
 
-# The Debian packages that provide each tool or CMake package, any one of
-# them enough (luit's: debian-packages says why two).
-PROVIDERS = {
-    "cmake": {"cmake"}, "cpack": {"cmake"}, "ctest": {"cmake"}, "Ninja": {"ninja-build"}, "ninja": {"ninja-build"},
-    "g++": {"g++"}, "cc": {"gcc"}, "readelf": {"binutils"},
-    "Python3": {"python3"}, "GTest": {"libgtest-dev"},
-    "tmux": {"tmux"}, "luit": {"x11-utils", "luit"}, "strace": {"strace"}, "valgrind": {"valgrind"},
-    "groff": {"groff-base"}, "mandoc": {"mandoc"}, "lintian": {"lintian"},
-    "dpkg-deb": {"dpkg"}, "dpkg-shlibdeps": {"dpkg-dev"}, "file": {"file"},
-}
 # What the line brings without naming it: g++ depends on gcc, and through it
 # on binutils; every Debian system has dpkg.
 BROUGHT_ALONG = {"gcc", "binutils", "dpkg"}
 # What every Debian package's build has without naming it: build-essential.
 BUILD_ESSENTIAL = {"g++", "gcc", "make", "dpkg-dev", "libc6-dev"}
-
-
-def files_ending(name_ending):
-    """The sources' own files whose names end so, not those of the builds in
-    them."""
-    return [os.path.join(SOURCE, name) for name in source_files() if name.endswith(name_ending)]
-
-
-def project_only_tests():
-    """The test scripts that only the project preset runs, those labelled
-    project: ./dev test installs what they need."""
-    [names] = re.findall(r"set_tests_properties\(([\w\s]+?)\s+PROPERTIES LABELS project\b",
-                         source_text("tests", "delivery", "CMakeLists.txt"))
-    return {name + ".py" for name in names.split()}
 
 
 def dev_packages():
@@ -63,46 +40,6 @@ def dev_packages():
     return packages
 
 
-def looked_for():
-    """Every tool the release preset's configure and tests look for, with
-    where: the presets' generator and compiler, find_package, and the names
-    the tests give require_tools, shutil.which and their tuples of tools."""
-    presets = {preset["name"]: preset
-               for preset in json.loads(source_text("CMakePresets.json"))["configurePresets"]}
-    found = {"cmake": "CMakePresets.json", presets["base"]["generator"]: "CMakePresets.json",
-             presets["release"]["cacheVariables"]["CMAKE_CXX_COMPILER"]: "CMakePresets.json"}
-    for path in [*files_ending("CMakeLists.txt"), *glob.glob(os.path.join(SOURCE, "cmake", "*.cmake"))]:
-        with open(path) as file:
-            text = file.read()
-        for name in re.findall(r"find_package\((\w+)", text):
-            found[name] = os.path.relpath(path, SOURCE)
-        # cpack's checks name each tool with its package, as "tool;package".
-        for pairs in re.findall(r"foreach\(tool_and_package ([^)]*)\)", text):
-            for name in re.findall(r'"([\w.+-]+);', pairs):
-                found[name] = os.path.relpath(path, SOURCE)
-    texts = {}
-    for path in files_ending(".py"):
-        with open(path, encoding="utf-8") as file:
-            texts[path] = file.read()
-    # The project's own tests, and the helpers that only they import.
-    skipped = project_only_tests()
-    imported = "\n".join(text for path, text in texts.items() if os.path.basename(path) not in skipped)
-    for path in texts:
-        module = os.path.splitext(os.path.basename(path))[0]
-        if os.path.dirname(path).endswith(os.path.join("tests", "support")) \
-                and not re.search(rf"^(from {module} import|import {module}$)", imported, re.MULTILINE):
-            skipped.add(os.path.basename(path))
-    for path, text in texts.items():
-        if os.path.basename(path) in skipped:
-            continue
-        names = re.findall(r'which\("([^"]+)"\)', text)
-        for arguments in re.findall(r"require_tools\(([^)]*)\)", text) + re.findall(r"_TOOLS = \(([^)]*)\)", text):
-            names += re.findall(r'"([^"]+)"', arguments)
-        for name in names:
-            found[name] = os.path.relpath(path, SOURCE)
-    return found
-
-
 def tree(folder):
     """Every file and folder under the folder, by its path there."""
     return sorted(os.path.relpath(os.path.join(top, name), folder)
@@ -113,13 +50,14 @@ class ReadmeTest(unittest.TestCase):
     def test_the_apt_line_provides_what_configure_and_the_tests_look_for(self):
         packages = set(documents.APT_PACKAGES)
         self.assertTrue({"python3", "libgtest-dev"} <= packages, documents.APT_LINES)
-        for tool, where in sorted(looked_for().items()):
-            with self.subTest(tool=tool, where=where):
-                self.assertIn(tool, PROVIDERS, f"{where} looks for {tool}: name its package here, and put it in "
-                                               "the README's apt line")
-                self.assertTrue(PROVIDERS[tool] & (packages | BROUGHT_ALONG),
-                                f"{where} looks for {tool}, which none of {sorted(PROVIDERS[tool])} in the "
-                                f"README's apt line provides")
+        # What only ./dev test's presets test comes from its packages.
+        provided = {"readme": packages | BROUGHT_ALONG, "dev": packages | BROUGHT_ALONG | dev_packages()}
+        for tool, (where, providers) in sorted(TOOLS_LOOKED_FOR.items()):
+            with self.subTest(tool=tool):
+                self.assertIn(where, provided)
+                self.assertTrue(providers & provided[where],
+                                f"none of {sorted(providers)}, which provide {tool}, is in the "
+                                + ("README's apt lines" if where == "readme" else "packages ./dev test installs"))
 
     def test_the_apt_lines_take_their_packages_from_devs_lists(self):
         self.assertTrue({"cmake", "g++", "tmux"} <= dev_packages(), "./dev's lists, read from it")
@@ -133,15 +71,15 @@ class ReadmeTest(unittest.TestCase):
         tabled = {package for _, packages, _ in documents.WITHOUT for package in packages}
         self.assertEqual(sorted(set(documents.APT_PACKAGES) - needed - tabled), [],
                          "packages of the apt lines that are neither build dependencies nor in the table")
-        found = looked_for()
         for tools, packages, tests in documents.WITHOUT:
             with self.subTest(tools=tools):
                 self.assertTrue(tests)
                 for tool in set(tools) - {"/dev/pts", "root"}:
-                    self.assertIn(tool, found, "the tests look for no such tool")
-                    self.assertLessEqual(PROVIDERS[tool] & set(documents.APT_PACKAGES), set(packages),
+                    self.assertIn(tool, TOOLS_LOOKED_FOR, "the tests look for no such tool")
+                    providers = TOOLS_LOOKED_FOR[tool][1]
+                    self.assertLessEqual(providers & set(documents.APT_PACKAGES), set(packages),
                                          f"the apt lines' package of {tool}, missing in its row")
-                    self.assertTrue(PROVIDERS[tool] & set(packages), f"{packages} do not provide {tool}")
+                    self.assertTrue(providers & set(packages), f"{packages} do not provide {tool}")
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "needs apt's package lists, which this "
                                                                       "machine lacks")

@@ -11,14 +11,13 @@ Usage: screen_texts_test.py PAGE...
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import unittest
 
 import documents
 import screen_texts
-from ctest_script import command_line
+from ctest_script import command_line, find_tool
 from folders import temporary_folder
 from man_pages import rendered
 from running import run_in_session
@@ -149,7 +148,7 @@ class ScreenTextsTest(unittest.TestCase):
         self.assertEqual(documents.SAMPLE_SCREEN, as_utf8(b"".join(text for _, text in SAMPLE_RUN)).split("\n"))
         self.assertQuotes("README.md", documents.README, QUOTES["README.md"])
 
-    @unittest.skipUnless(shutil.which("groff"), "the man pages are rendered by groff, which this machine lacks")
+    @unittest.skipUnless(find_tool("groff"), "the man pages are rendered by groff, which this machine lacks")
     def test_the_man_pages(self):
         for page in PAGES:
             with self.subTest(page):
@@ -162,7 +161,7 @@ class ScreenTextsTest(unittest.TestCase):
         with open(os.path.join(SOURCE, name), encoding="ascii") as file:
             self.assertQuotes(name, file.read(), QUOTES[name])
 
-    @unittest.skipUnless(shutil.which("cc"), "the floor program is built by cc, which this machine lacks")
+    @unittest.skipUnless(find_tool("cc"), "the floor program is built by cc, which this machine lacks")
     def test_the_benchmarks_floor_program_writes_what_the_program_writes(self):
         folder = temporary_folder(self)
         floor = os.path.join(folder, "floor_dialogue")

@@ -19,7 +19,7 @@ import sys
 import unittest
 
 import documents
-from ctest_script import SKIPPED, command_line, without_ctest
+from ctest_script import SKIPPED, command_line, find_tool, without_ctest
 from debian_releases import HOST_MAKES_MACHINES, host_release, release_name, releases
 from folders import folder_contents, temporary_folder, test_folder
 from presets import write_presets
@@ -35,7 +35,7 @@ DOCUMENTED_PROGRAM = "build/release/stringvergleich"
 # The dialogue fuzz target as the guide names it, in the sanitize preset's build.
 DOCUMENTED_FUZZ_TARGET = "build/sanitize/tests/unit/fuzz/dialogue_fuzz"
 # ctest comes with cmake.
-needs_cmake = unittest.skipIf(shutil.which("cmake") is None, "needs cmake on PATH, which this machine lacks")
+needs_cmake = unittest.skipIf(find_tool("cmake") is None, "needs cmake on PATH, which this machine lacks")
 
 # Tests named as some of the project's, each counting its runs in a file of
 # the build folder: cleanup_test fails at its third run, the others never.

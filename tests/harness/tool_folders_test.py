@@ -15,6 +15,7 @@ import sys
 import unittest
 import unittest.mock
 
+from ctest_script import find_tool
 from tool_folders import path_without, tool_folder
 from users import closed_to_others
 
@@ -24,7 +25,7 @@ def run_on(path, command, **options):
 
 
 class ToolFolderTest(unittest.TestCase):
-    @unittest.skipIf(shutil.which("valgrind") is None, "needs valgrind, which this machine lacks")
+    @unittest.skipIf(find_tool("valgrind") is None, "needs valgrind, which this machine lacks")
     def test_a_tool_that_names_itself_by_an_unquoted_path_runs(self):
         path = tool_folder(self, ["valgrind"])
         self.assertIn(" ", path)

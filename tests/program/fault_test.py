@@ -12,14 +12,13 @@ when none is named, all run but LongInputTest's.
 
 import os
 import shlex
-import shutil
 import signal
 import subprocess
 import sys
 import time
 import unittest
 
-from ctest_script import command_line, require_posix
+from ctest_script import command_line, find_tool, require_posix
 from folders import temporary_folder
 from processes import children, how_it_stands, process_state, wait_until_ended
 from running import end, run_program, start
@@ -95,7 +94,7 @@ class HostileTerminalTest(unittest.TestCase):
         status, stdout, stderr = run_program(b"Haus\nHand\n\n", timeout=TIMEOUT)
         self.assertEqual((status, stdout, stderr), (0, transcript(FIRST_GREATER, 3), b""))
 
-    @unittest.skipUnless(shutil.which("tmux"), "needs tmux, which this machine lacks")
+    @unittest.skipUnless(find_tool("tmux"), "needs tmux, which this machine lacks")
     def test_the_terminal_hung_up_while_it_waits(self):
         # SIGHUP may end it, by the system's default action; with SIGHUP
         # ignored, its reads fail and it ends as usual. Nothing else may.

@@ -86,9 +86,33 @@ def skip(reason):
     sys.exit(SKIPPED)
 
 
+def _tools_looked_for():
+    """Each tool of the list tools-looked-for beside the tests: where a
+    machine gets it, and the Debian packages that provide it."""
+    tools = {}
+    with open(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools-looked-for"),
+              encoding="utf-8") as file:
+        for line in file:
+            if line.strip() and not line.startswith("#"):
+                tool, where, packages = line.split()
+                tools[tool] = (where, set(packages.split("|")))
+    return tools
+
+
+TOOLS_LOOKED_FOR = _tools_looked_for()
+
+
+def find_tool(tool):
+    """The path of a tool on PATH, or None where the machine lacks it. A tool
+    that tools-looked-for does not list fails the test: its package would be
+    named nowhere."""
+    assert tool in TOOLS_LOOKED_FOR, f"{tool} is not in tests/tools-looked-for: add it with its Debian packages"
+    return shutil.which(tool)
+
+
 def require_tools(*tools):
     """Skips the test script when the machine lacks a tool it needs."""
-    missing = [tool for tool in tools if shutil.which(tool) is None]
+    missing = [tool for tool in tools if find_tool(tool) is None]
     if missing:
         skip(f"needs {', '.join(missing)}, which this machine lacks")
 

@@ -18,7 +18,7 @@ import subprocess
 import unittest
 import urllib.request
 
-from ctest_script import skip
+from ctest_script import find_tool, skip
 from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, host_release, releases
 from folders import temporary_folder
 from running import run_in_session, run_tool
@@ -67,7 +67,7 @@ def why_no_machine(address):
         return HOSTS_MACHINE
     if os.geteuid() != 0:
         return "debootstrap and chroot need root"
-    if shutil.which("debootstrap") is None:
+    if find_tool("debootstrap") is None:
         return "debootstrap is not installed"
     private_mounts = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True,
                                     text=True)
