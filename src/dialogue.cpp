@@ -46,7 +46,7 @@ int run_dialogue()
     else
         write_text(&output, verdict_identical);
     if (result != words_identical)
-        write_format(&output, position_line, position);
+        write_format(&output, one_number_format(position_line), position);
 
     write_text(&output, closing_prompt);
     // The first read takes what is left of the second word's line, normally

@@ -58,7 +58,7 @@ void write_text(text_output* output, std::string_view text)
         flush_output(output);
 }
 
-void write_format(text_output* output, std::string_view format, std::int32_t number)
+void write_format(text_output* output, const one_number_format& format, std::int32_t number)
 {
     // Digits of our own, from the last: in some standard libraries (libc++
     // before 15) std::to_chars would make the program load the run-time library.
@@ -67,13 +67,14 @@ void write_format(text_output* output, std::string_view format, std::int32_t num
     for (auto rest = static_cast<std::uint32_t>(number); rest != 0; rest /= 10)
         digits[--first] = static_cast<char>('0' + (rest % 10));
     constexpr std::string_view directive = "%d";
-    const std::size_t at = format.find(directive);
-    append_text(output, first_bytes(format, at));
+    std::string_view text = format.text();
+    const std::size_t at = text.find(directive);
+    append_text(output, first_bytes(text, at));
     append_bytes(output, {digits + first, sizeof digits - first});
     // The rest of the format is written as a text, so that a console gets the
     // whole line in one write.
-    format.remove_prefix(at + directive.size());
-    write_text(output, format);
+    text.remove_prefix(at + directive.size());
+    write_text(output, text);
 }
 
 void flush_output(text_output* output)

@@ -26,9 +26,32 @@ void open_text_output(text_output* output);
 // Writes a text; '\n' is a line end.
 void write_text(text_output* output, std::string_view text);
 
-// Writes a text in which "%d", once, stands for number, a position and so 1 or
-// more, in plain decimal digits.
-void write_format(text_output* output, std::string_view format, std::int32_t number);
+// Declared, never defined: a format that fails the check below calls it, which
+// no constant expression may, so that the build stops there, naming it.
+void format_must_hold_one_percent_d();
+
+// A text in which "%d", once, stands for a number. Checked as the program is
+// compiled: write_format writes the text around the one "%d" it finds.
+class one_number_format {
+  public:
+    explicit consteval one_number_format(const char* format) : format_text(format)
+    {
+        const std::size_t at = format_text.find("%d");
+        if (at == std::string_view::npos || format_text.find("%d", at + 1) != std::string_view::npos)
+            format_must_hold_one_percent_d();
+    }
+    constexpr std::string_view text() const
+    {
+        return format_text;
+    }
+
+  private:
+    std::string_view format_text;
+};
+
+// Writes a format with number, a position and so 1 or more, in plain decimal
+// digits for its "%d".
+void write_format(text_output* output, const one_number_format& format, std::int32_t number);
 
 // Writes out whatever the output still holds; the program's normal end.
 void flush_output(text_output* output);

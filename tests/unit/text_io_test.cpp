@@ -255,7 +255,7 @@ TEST(TextOutput, AConsoleGetsEachTextAtOnce)
     open_text_output(&output);
     write_text(&output, "Erstes Wort eingeben: ");
     EXPECT_EQ(memory_writes(), std::vector<std::string>{"Erstes Wort eingeben: "});
-    write_format(&output, "\nAb dem %d. Zeichen", 3);
+    write_format(&output, one_number_format("\nAb dem %d. Zeichen"), 3);
     EXPECT_EQ(memory_writes(), (std::vector<std::string>{"Erstes Wort eingeben: ", "\r\nAb dem 3. Zeichen"}));
     flush_output(&output);
     EXPECT_EQ(memory_writes().size(), 2U);
@@ -342,15 +342,15 @@ TEST(TextOutput, WritesOfAtMost512BytesOnAConsoleAndRedirected)
 TEST(TextOutput, FormatPutsThePositionInPlainDigits)
 {
     const struct {
-        const char* format;
+        one_number_format format;
         std::int32_t number;
         const char* written;
     } cases[] = {
-        {"Ab dem %d. Zeichen", 1, "Ab dem 1. Zeichen"},
-        {"Ab dem %d. Zeichen", 20, "Ab dem 20. Zeichen"},
-        {"%d", 10, "10"},
-        {"%d", 2147483647, "2147483647"},
-        {"\n%d\n", 7, "\r\n7\r\n"},
+        {one_number_format("Ab dem %d. Zeichen"), 1, "Ab dem 1. Zeichen"},
+        {one_number_format("Ab dem %d. Zeichen"), 20, "Ab dem 20. Zeichen"},
+        {one_number_format("%d"), 10, "10"},
+        {one_number_format("%d"), 2147483647, "2147483647"},
+        {one_number_format("\n%d\n"), 7, "\r\n7\r\n"},
     };
     for (const auto& row : cases) {
         reset_memory_console({}, standard_output::redirected);
