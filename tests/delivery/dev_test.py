@@ -125,7 +125,7 @@ class DevTest(unittest.TestCase):
         if maintainer:
             env["STRINGVERGLEICH_MAINTAINER"] = MAINTAINER
         return run_in_session([os.path.join(checkout, "dev"), *arguments], env=env, capture_output=True, text=True,
-                           timeout=60)
+                              timeout=60)
 
     def assertNothingInstalled(self, done, checkout):
         self.assertNotIn("Some Debian packages are missing", done.stderr)
@@ -183,7 +183,7 @@ class DevTest(unittest.TestCase):
                                  ("script", ': > "$3"; exec sh -c "$2"')])
         env = {**env, "PATH": stand_ins + os.pathsep + os.environ["PATH"]}
         done = run_in_session([os.path.join(checkout, "dev"), "test"], env=env, capture_output=True, text=True,
-                           stdin=subprocess.DEVNULL, timeout=seconds(300))
+                              stdin=subprocess.DEVNULL, timeout=seconds(300))
         return checkout, done
 
     def test_a_test_run_ends_with_what_it_skipped(self):

@@ -53,7 +53,7 @@ class InSourceBuildTest(unittest.TestCase):
         for step in (CONFIGURE, ["cmake", "--build", ".", "--parallel"],
                      ["ctest", "-j", str(2 * os.cpu_count()), "--output-on-failure"]):
             done = run_in_session([*setpriv, *step], cwd=build, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(1200))
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(1200))
             said = done.stdout.decode(errors="replace")
             self.assertEqual(done.returncode, 0, f"{shlex.join(step)} in {build}:\n{said[-20000:]}")
         # What ran, and what skipped inside, for the log.

@@ -164,7 +164,7 @@ class DistributionBuildTest(unittest.TestCase):
                       "-DCMAKE_INSTALL_PREFIX=/usr", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", *switches],
                      [cmake, "--build", cls.build], [cmake, "--install", cls.build]):
             done = run_in_session(step, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, timeout=seconds(600))
+                                  stderr=subprocess.STDOUT, timeout=seconds(600))
             if done.returncode != 0:
                 raise AssertionError(f"{shlex.join(step)}:\n{done.stdout.decode(errors='replace')[-20000:]}")
 

@@ -159,7 +159,7 @@ def release(test_class, settings, trace=None):
         env.update(user_env)
         command = [*setpriv, *command]
     done = run_in_session(command, cwd=clone, env=env, capture_output=True, text=True,
-                       setup=lambda: os.umask(settings["umask"]), timeout=seconds(900))
+                          setup=lambda: os.umask(settings["umask"]), timeout=seconds(900))
     if done.returncode != 0:
         raise AssertionError(f"./dev release failed with {settings}:\n{done.stderr[-3000:]}")
     return os.path.join(clone, "build", "dist")
@@ -407,7 +407,7 @@ class ReleaseTest(unittest.TestCase):
         apt = ["apt-get", "-y", "-q", "-o", "Dpkg::Use-Pty=0", "-o", "DPkg::Lock::Timeout=300"]
         env = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
         done = run_in_session([*apt, "install", package], capture_output=True, text=True, env=env,
-                           timeout=seconds(300))
+                              timeout=seconds(300))
         self.addCleanup(subprocess.run, [*apt, "purge", "stringvergleich"], capture_output=True, env=env)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual(run_program(b"Haus\nHand\n\n", program=["/usr/bin/stringvergleich"]),
@@ -418,7 +418,7 @@ class ReleaseTest(unittest.TestCase):
         self.assertEqual(german.stdout.strip(), "/usr/share/man/de/man1/stringvergleich.1.gz")
 
         done = run_in_session([*apt, "purge", "stringvergleich"], capture_output=True, text=True, env=env,
-                           timeout=seconds(300))
+                              timeout=seconds(300))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual([path for path in paths if os.path.lexists(path)], [])
         self.assertEqual(subprocess.run(["dpkg-query", "-W", "stringvergleich"], capture_output=True).returncode, 1)
@@ -453,7 +453,7 @@ class ReleaseTest(unittest.TestCase):
         subprocess.run(["tar", "-C", folder, "-xzf", self.artifact(self.files["x86_64"])], check=True)
         start = documents.command(r"stringvergleich-\S+/bin/stringvergleich")
         done = run_in_session(["sh", "-c", start], cwd=folder, input=b"Haus\nHand\n\n", capture_output=True,
-                           timeout=seconds(60))
+                              timeout=seconds(60))
         self.assertEqual((done.returncode, done.stdout), (0, transcript(FIRST_GREATER, 3)))
 
     @unittest.skipIf(find_tool("aarch64-linux-gnu-objdump") is None, "needs aarch64-linux-gnu-objdump")
@@ -524,7 +524,7 @@ class ReleaseTest(unittest.TestCase):
 
         def as_the_user(script, **arguments):
             return run_in_session([*setpriv, "sh", "-ec", script], cwd=folder, env=env, capture_output=True,
-                               timeout=seconds(60), **arguments)
+                                  timeout=seconds(60), **arguments)
 
         done = as_the_user("mkdir -p -m 0700 ~/.local/share && touch ~/.local/share/other\n" +
                            "\n".join(documents.USER_INSTALL),
@@ -563,7 +563,7 @@ class ReleaseTest(unittest.TestCase):
                 env["PATH"] = os.environ["PATH"] if with_git else path_without("git", self, bool(setpriv))
                 for preset in SOURCE_TARBALL_PRESETS:
                     done = run_in_session([*setpriv, "cmake", "--workflow", "--preset", preset], cwd=sources, env=env,
-                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(900))
+                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(900))
                     self.assertEqual(done.returncode, 0, f"{preset}:\n" + done.stdout.decode(errors="replace")[-5000:])
 
 
@@ -606,7 +606,7 @@ class RefusalTest(unittest.TestCase):
         stand_ins = tool_folder(self, stand_ins=[("dpkg-query", "exit 1"),
                                                  ("apt-get", f": > {shlex.quote(note)}; exit 1")])
         done = run_in_session(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(60),
-                           env={**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]})
+                              env={**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]})
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertIn(f"Releases are made on {names[0]}, where CI makes and checks them; this is {here},",
                       done.stderr)
@@ -657,7 +657,7 @@ class VersionTest(unittest.TestCase):
         """The name of the source tarball that ./dev release makes in the
         clone, and the snapshot's mark it carries (None for none)."""
         done = run_in_session(RELEASE, cwd=self.clone, capture_output=True, text=True, timeout=seconds(120),
-                           env={**os.environ, "PATH": path_without("ninja", self)})
+                              env={**os.environ, "PATH": path_without("ninja", self)})
         self.assertNotEqual(done.returncode, 0, "./dev release ran without ninja")
         dist = os.path.join(self.clone, "build", "dist")
         self.assertTrue(os.path.isdir(dist), done.stderr)
@@ -675,7 +675,7 @@ class VersionTest(unittest.TestCase):
         shutil.rmtree(package, ignore_errors=True)
         for command in (*commands, documents.PACKAGE):
             done = run_in_session(["sh", "-c", command], cwd=self.clone, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(600))
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds(600))
             self.assertEqual(done.returncode, 0, f"{command}:\n" + done.stdout.decode(errors="replace")[-5000:])
         return sorted(name for name in os.listdir(package) if name.endswith(".deb"))
 

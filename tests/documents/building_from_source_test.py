@@ -58,8 +58,8 @@ class BuildingFromSourceTest(unittest.TestCase):
     def run_line(cls, line):
         """Runs a line of the README as its user would, in the sources' folder."""
         done = run_in_session([*cls.setpriv, "sh", "-c", line], cwd=cls.sources, env=cls.env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                           timeout=seconds(600))
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=seconds(600))
         said = done.stdout.decode(errors="replace")
         if done.returncode != 0:
             raise AssertionError(f"{line} in {cls.sources}:\n{said[-20000:]}")

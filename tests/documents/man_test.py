@@ -253,7 +253,7 @@ class ManTest(unittest.TestCase):
                                 file.write(WORDS_IN_UTF8)
                         # Run out of time, the shell and the program it started are ended together.
                         done = run_in_session(["sh", "-c", command], cwd=folder, input=b"Haus\nHand\n\n",
-                                           capture_output=True, timeout=seconds(30), env=environment(tools, locale))
+                                              capture_output=True, timeout=seconds(30), env=environment(tools, locale))
                         result_file, expected = EXAMPLE_RESULTS[command]
                         if result_file:
                             with open(os.path.join(folder, result_file), "rb") as file:
@@ -271,7 +271,7 @@ class ManTest(unittest.TestCase):
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(words)
         done = run_in_session(["sh", "-c", script], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                           timeout=seconds(30), env=env)
+                              timeout=seconds(30), env=env)
         self.assertNotEqual(done.returncode, 0, done.stdout)
         self.assertEqual(done.stdout, b"")
         self.assertIn(b"iconv", done.stderr)
@@ -288,8 +288,8 @@ class ManTest(unittest.TestCase):
         for locale in LOCALES:
             with self.subTest(locale=locale):
                 done = run_in_session(["sh", "-c", "\n".join(script)], cwd=temporary_folder(self),
-                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=seconds(30),
-                                   env=environment(tools, locale))
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=seconds(30),
+                                      env=environment(tools, locale))
                 self.assertEqual((done.returncode, done.stdout, done.stderr),
                                  (0, in_utf8(transcript(SECOND_GREATER, 3)), b""))
                 # A character that Latin-1 lacks: the command fails, as the README says.

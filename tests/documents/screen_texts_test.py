@@ -174,7 +174,7 @@ class ScreenTextsTest(unittest.TestCase):
             with self.subTest(first=first, second=second):
                 # Without a terminal of its own, it clears none.
                 done = run_in_session([floor], input=first + b"\n" + second + b"\n\n", capture_output=True,
-                                   timeout=seconds(30))
+                                      timeout=seconds(30))
                 # Through pipes nothing echoes the words: the texts follow each other as they are.
                 texts = run_texts(b"", b"", result, position)
                 expected = screen_texts.widened(b"".join(text.rstrip(b"\n") if name in ("first_prompt", "second_prompt")

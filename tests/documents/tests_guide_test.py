@@ -85,7 +85,7 @@ def shell(command, folder, timeout):
     """Runs a document's command line in the folder, as a developer's shell
     would, outside CTest's run."""
     return run_in_session(["sh", "-c", command], cwd=folder, env=without_ctest(os.environ), capture_output=True,
-                       text=True, timeout=seconds(timeout))
+                          text=True, timeout=seconds(timeout))
 
 
 class TestsGuideTest(unittest.TestCase):
@@ -145,7 +145,7 @@ class OtherDebiansTest(unittest.TestCase):
         if os.geteuid() == 0:
             environment[HOST_MAKES_MACHINES] = "1"
         done = run_in_session(["sh", "-c", command], cwd=SOURCE, env=environment, capture_output=True, text=True,
-                           timeout=seconds(60))
+                              timeout=seconds(60))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         others = [release_name(version, suite) for version, suite in releases() if suite != host_release()]
         for name in others:

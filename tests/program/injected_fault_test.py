@@ -102,8 +102,8 @@ class Run:
         with open(stdin_path, "rb") as stdin_file, open(stdout_path, "wb") as stdout:
             program_stdin = {"file": stdin_file, "pipe": pipe_out, "terminal": slave}[stdin]
             self.status = run_in_session(command, stdin=program_stdin, stdout=stdout if redirected else slave,
-                                      stderr=subprocess.DEVNULL, pass_fds=(slave,), setup=on_its_own_terminal,
-                                      timeout=seconds(20)).returncode
+                                         stderr=subprocess.DEVNULL, pass_fds=(slave,), setup=on_its_own_terminal,
+                                         timeout=seconds(20)).returncode
         if pipe_out is not None:
             os.close(pipe_out)
         os.close(slave)

@@ -47,7 +47,7 @@ class MemcheckTest(unittest.TestCase):
             with self.subTest(name):
                 # With -q, valgrind writes to standard error only what it finds.
                 done = run_in_session(["valgrind", "-q", "--error-exitcode=99", "--leak-check=full", *PROGRAM],
-                                   input=stdin_bytes, capture_output=True, timeout=seconds(120))
+                                      input=stdin_bytes, capture_output=True, timeout=seconds(120))
                 self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
 
 

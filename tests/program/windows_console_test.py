@@ -60,7 +60,7 @@ class WindowsConsoleTest(unittest.TestCase):
         and what the program wrote to its standard output and error, together."""
         output = os.path.join(temporary_folder(self), "output")
         done = run_in_session([*EMULATOR, PROBE, *arguments, windows_path(PROGRAM[-1]), windows_path(output)],
-                           capture_output=True, timeout=seconds(120))
+                              capture_output=True, timeout=seconds(120))
         # Standard input was NUL: both words are empty.
         self.assertEqual((done.returncode, read_if_there(output), read_if_there(output + ".err")),
                          (0, transcript(IDENTICAL), b""), (done.stdout + done.stderr).decode(errors="replace"))

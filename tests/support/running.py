@@ -114,14 +114,14 @@ def run_program(stdin_bytes, arguments=(), env=None, via_files=False, program=No
     command = [*(program or program_command()), *arguments]
     if not via_files:
         done = run_in_session(command, input=stdin_bytes, stdout=stdout, stderr=subprocess.PIPE, env=env,
-                           timeout=seconds(timeout))
+                              timeout=seconds(timeout))
         return done.returncode, done.stdout, done.stderr
     with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
             tempfile.TemporaryFile() as stderr:
         stdin.write(stdin_bytes)
         stdin.seek(0)
         status = run_in_session(command, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
-                             timeout=seconds(timeout)).returncode
+                                timeout=seconds(timeout)).returncode
         stdout.seek(0)
         stderr.seek(0)
         return status, stdout.read(), stderr.read()
