@@ -33,6 +33,9 @@ RELEASE, BUILD, INSTALL = documents.block_under("## Building from source", 1)
 REMOVAL = documents.command(r"xargs .* < build/program/install_manifest\.txt")
 # The prefix the README installs into, which "any prefix" replaces.
 README_PREFIX = "/usr/local"
+# The folders' removal from a prefix of one's own, the README's ~/Programme.
+FOLDERS_REMOVAL = documents.block_under("## Building from source", 2)
+OWN_PREFIX = "~/Programme"
 PACKAGE_TOOLS = ("dpkg-deb", "dpkg-shlibdeps", "file")
 MISSING_PACKAGE_TOOLS = [tool for tool in PACKAGE_TOOLS if find_tool(tool) is None]
 
@@ -73,6 +76,11 @@ class BuildingFromSourceTest(unittest.TestCase):
                          (0, transcript(FIRST_GREATER, 3), b""))
         self.run_line(REMOVAL)
         self.assertEqual(files_under(self.prefix), [])
+        # Its folders, the prefix too; the folder that holds it stays.
+        self.assertEqual(FOLDERS_REMOVAL[0], f"cd {OWN_PREFIX}")
+        self.run_line("\n".join([f"cd {shlex.quote(self.prefix)}", *FOLDERS_REMOVAL[1:]]))
+        self.assertFalse(os.path.exists(self.prefix), f"{self.prefix} is left")
+        self.assertTrue(os.path.isdir(os.path.dirname(self.prefix)))
 
     @unittest.skipIf(MISSING_PACKAGE_TOOLS,
                      f"the Debian package needs {', '.join(MISSING_PACKAGE_TOOLS)}, which this machine lacks")
