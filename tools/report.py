@@ -26,6 +26,8 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
+# The tests' helpers, whose byte code would be left beside them in the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support"))
 from debian_releases import HOST_MAKES_MACHINES, HOSTS_MACHINE, why_no_release  # noqa: E402
 
