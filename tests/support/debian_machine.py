@@ -27,7 +27,11 @@ from time_limits import seconds
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 # Where debootstrap sees the system it makes: a folder every Debian has.
 PLAIN_TARGET = "/mnt"
-CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "stringvergleich")
+# The tests' cache, a folder of this name in the user's cache folder.
+CACHE_NAME = "stringvergleich"
+CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), CACHE_NAME)
+# root's home in a machine, as on every Debian.
+MACHINE_ROOT_HOME = "/root"
 # The packages the machines download, kept for the next ones.
 ARCHIVES = os.path.join(CACHE, "apt-archives")
 # Where a machine's apt keeps the packages it downloads.
@@ -206,7 +210,7 @@ def in_machine(root, command, user=None, stdin_bytes=b"", timeout=900, arguments
     HOME and PATH alone; for up to timeout seconds, scaled. The mounts live
     in a namespace of their own, which ends with the command: nothing stays
     mounted, however it ends."""
-    options, home = ["--userspec=0:0"], "/root"
+    options, home = ["--userspec=0:0"], MACHINE_ROOT_HOME
     if user:
         options, home = [f"--userspec={user[0]}:{user[0]}", f"--groups={user[0]}"], user[1]
     done = run_in_session(["unshare", "--mount", "--propagation", "private", "sh", "-c",
