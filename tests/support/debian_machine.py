@@ -82,8 +82,9 @@ def why_no_machine(address):
     return None
 
 
-def why_no_release(address, suite):
-    """Why no machine of the suite can be made from the archive, or None."""
+def why_no_machine_of(address, suite):
+    """Why no machine of the suite can be made from the archive, where
+    machines can be made (why_no_machine), or None."""
     if not os.path.exists(os.path.join(DEBOOTSTRAP_SCRIPTS, suite)):
         return f"this machine's debootstrap cannot make {suite}: it has no script for it"
     try:
@@ -148,7 +149,7 @@ def for_each_release(tests, reasons=()):
     its tests, saying why. Where no release can be made, or for the first of
     the other reasons given that is not None, the script is skipped."""
     address = machine_address(reasons)
-    why_not = {suite: why_no_release(address, suite) for _, suite in releases()}
+    why_not = {suite: why_no_machine_of(address, suite) for _, suite in releases()}
     if all(why_not.values()):
         skip("; ".join(why_not.values()))
     classes = {}
@@ -214,10 +215,10 @@ def in_machine(root, command, user=None, stdin_bytes=b"", timeout=900, arguments
     if user:
         options, home = [f"--userspec={user[0]}:{user[0]}", f"--groups={user[0]}"], user[1]
     done = run_in_session(["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                        'mount -t proc proc "$0/proc" && exec chroot "$@"', root,
-                        *options, root, "env", "-i", f"HOME={home}", f"PATH={PATH}",
-                        "sh", "-c", command, "sh", *arguments],
-                       input=stdin_bytes, capture_output=True, timeout=seconds(timeout))
+                           'mount -t proc proc "$0/proc" && exec chroot "$@"', root,
+                           *options, root, "env", "-i", f"HOME={home}", f"PATH={PATH}",
+                           "sh", "-c", command, "sh", *arguments],
+                          input=stdin_bytes, capture_output=True, timeout=seconds(timeout))
     # What its apt downloaded, for the next machines.
     share_packages(os.path.join(root, MACHINE_ARCHIVES), ARCHIVES)
     return done

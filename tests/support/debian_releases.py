@@ -55,5 +55,5 @@ def this_system():
 def why_no_release():
     """Why no release is made here, or None: releases are made on the first
     of the releases alone."""
-    made_on = release_name(*releases()[0])
-    return None if this_system() == made_on else f"releases are made on {made_on}, and this is {this_system()}"
+    made_on, here = release_name(*releases()[0]), this_system()
+    return None if here == made_on else f"releases are made on {made_on}, and this is {here}"
