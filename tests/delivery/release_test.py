@@ -43,12 +43,12 @@ import unittest
 import zipfile
 
 import documents
+from ctest_script import find_tool, require_tools, skip
 from debian_releases import release_name, releases, this_system, why_no_release
+from folders import temporary_folder, test_folder
 from lintian import lintian_complaints
 from release_layout import (CHECKSUMS, MAINTAINER, PLAIN_FILES, files_under, release_files, release_names,
                             toolchain_file)
-from ctest_script import find_tool, require_tools, skip
-from folders import temporary_folder, test_folder
 from running import run_in_session, run_program, run_tool
 from screen_texts import FIRST_GREATER, transcript
 from sources import SOURCE, VERSION, built_version, source_text, why_no_git_clone
@@ -137,10 +137,11 @@ def git_as_tester(clone):
     return ["git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=tester@stringvergleich.invalid"]
 
 
-def release(test_class, settings, trace=None):
-    """Makes a release in a new clone of the checkout, under tracing_execve's
-    command into the file trace if one is given; returns its dist folder, or
-    None for a release by another user where there can be none."""
+def release(test_class, settings, tracing=()):
+    """Makes a release in a new clone of the checkout, under the command
+    tracing if one is given (tracing_execve's, with its file); returns its
+    dist folder, or None for a release by another user where there can be
+    none."""
     user = settings.get("user")
     if user and why_no_other_user():
         return None
@@ -151,7 +152,7 @@ def release(test_class, settings, trace=None):
     env = {key: value for key, value in os.environ.items()
            if key not in ("TZ", "LANG", "LANGUAGE", "LC_ALL", "SOURCE_DATE_EPOCH", "CXXFLAGS", "LDFLAGS")}
     env.update({key: value for key, value in settings.items() if key not in NOT_ENVIRONMENT})
-    command = RELEASE if trace is None else [*tracing_execve(), trace, *RELEASE]
+    command = [*tracing, *RELEASE]
     if user:
         # Git refuses a checkout that another user owns: the clone is the
         # user's, in a folder the user can enter, with a home of its own.
@@ -276,8 +277,9 @@ class ReleaseTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         # The first release is traced, for the programs it runs.
-        cls.trace = os.path.join(temporary_folder(cls), "execve") if tracing_execve() else None
-        cls.releases = [release(cls, settings, cls.trace if settings is SETTINGS[0] else None)
+        tracing = tracing_execve()
+        cls.trace = os.path.join(temporary_folder(cls), "execve") if tracing else None
+        cls.releases = [release(cls, settings, [*tracing, cls.trace] if tracing and settings is SETTINGS[0] else ())
                         for settings in SETTINGS]
         cls.dist = cls.releases[0]
         cls.dated = release(cls, DATED)
@@ -595,20 +597,19 @@ class RefusalTest(unittest.TestCase):
         # missing.
         clone = os.path.join(temporary_folder(self), "clone")
         clone_of_the_sources(clone)
-        names, here = [release_name(*release) for release in releases()], this_system()
-        if names[0] == here:
-            lines = source_text("debian-releases").splitlines()
-            ours = next(index for index, line in enumerate(lines) if line and line[0] != "#")
+        listed, here = releases(), this_system()
+        if release_name(*listed[0]) == here:
+            listed = listed[1:] + listed[:1]
             with open(os.path.join(clone, "debian-releases"), "w") as file:
-                file.write("\n".join([*lines[:ours], *lines[ours + 1:], lines[ours]]) + "\n")
-            names = names[1:] + names[:1]
+                file.write("".join(f"{version} {code_name}\n" for version, code_name in listed))
+        made_on = release_name(*listed[0])
         note = os.path.join(temporary_folder(self), "apt-get was called")
         stand_ins = tool_folder(self, stand_ins=[("dpkg-query", "exit 1"),
                                                  ("apt-get", f": > {shlex.quote(note)}; exit 1")])
         done = run_in_session(RELEASE, cwd=clone, capture_output=True, text=True, timeout=seconds(60),
                               env={**os.environ, "PATH": stand_ins + os.pathsep + os.environ["PATH"]})
         self.assertEqual(done.returncode, 1, done.stderr)
-        self.assertIn(f"Releases are made on {names[0]}, where CI makes and checks them; this is {here},",
+        self.assertIn(f"Releases are made on {made_on}, where CI makes and checks them; this is {here},",
                       done.stderr)
         self.assertNotIn("Some Debian packages are missing", done.stderr)
         self.assertFalse(os.path.exists(note), "apt-get was called")
