@@ -3,16 +3,17 @@
 what the presets' tests skipped, and why, and whether that is less than CI
 runs.
 
-A step passed or failed, in its time, or did not run, after one that
-failed. Of a preset that failed, the tests CTest counted as failed, and
-where their output is; if none, it failed in configuring or building, or in
-a check after its tests. What skipped is read from the results that each
-test preset has CTest write in its build folder. A test that skipped as a
-whole says why in its output; a unittest script names each test or subtest
-it skipped on a line. What a cross-built program cannot do under its
-emulator skips in every run; so do the tests that make new machines in a
-machine that a host made for the tests (tools/test_other_debians); in the
-builds for this machine CI, which runs ./dev test as root, skips nothing. Exits with 1 if a step failed.
+A step passed or failed, in its time, or did not run, after one that failed.
+Of a preset that failed, the tests CTest counted as failed, and where their
+output is; if none, it failed in configuring or building, or in a check
+after its tests. What skipped is read from the results that each test preset
+has CTest write in its build folder. A test that skipped as a whole says why
+in its output; a unittest script names each test or subtest it skipped on a
+line. What a cross-built program cannot do under its emulator skips in every
+run; so do, in a machine that a host made for the tests
+(tools/test_other_debians), the tests that make new machines and those of
+the release, which is made on one Debian release alone; in the builds for this machine CI,
+which runs ./dev test as root, skips nothing. Exits with 1 if a step failed.
 
 Usage: report.py [--ran NAME RESULT START END FOLDER LOCALE | --not-run NAME]...
   RESULT is passed or failed; START and END are seconds since the epoch;

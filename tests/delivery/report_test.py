@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
-"""./dev test's last lines, its report (tools/report.py), on small
-results of CTest's. What the presets skipped: a test not run, with a reason
-and without; a skipped test and subtest of a unittest script; a build folder
+"""./dev test's last lines, its report (tools/report.py), on small results of
+CTest's. What the presets skipped: a test not run, with a reason and
+without; a skipped test and subtest of a unittest script; a build folder
 without results; a cross-built folder, whose CMakeCache.txt names a
-toolchain file; the skips of a machine that a host made for the tests; and the same skips read from a real CTest run's log and
-summary, as a distribution's build leaves them. And how each step went: a
-preset whose tests failed, with the steps after it not run; one that failed
-before its tests, whose results are an earlier run's; one that failed after
-its tests passed; a failed benchmark.
+toolchain file; the skips of a machine that a host made for the tests; and
+the same skips read from a real CTest run's log and summary, as a
+distribution's build leaves them. And how each step went: a preset whose
+tests failed, with the steps after it not run; one that failed before its
+tests, whose results are an earlier run's; one that failed after its tests
+passed; a failed benchmark.
 
 Usage: report_test.py
 """

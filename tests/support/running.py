@@ -37,9 +37,10 @@ def end(process):
 
 
 def run_in_session(command, input=None, timeout=None, setup=None, capture_output=False, **options):
-    """Runs a command to its end as subprocess.run does, started in a session
-    of its own; returns its subprocess.CompletedProcess. When it runs out of time, or the test stops,
-    its whole process group is ended."""
+    """Runs a command to its end as subprocess.run does, started in a
+    session of its own; returns its subprocess.CompletedProcess. When it
+    runs out of time, or the test stops, its whole process group is
+    ended."""
     if capture_output:
         options.update(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if input is not None:
