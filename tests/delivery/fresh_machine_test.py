@@ -21,7 +21,7 @@ import unittest
 
 import documents
 from ctest_script import find_tool
-from debian_machine import USER, for_each_release, in_machine, new_machine, new_user, sh
+from debian_machine import USER, for_each_release, home_in, in_machine, new_machine, new_user, sh
 from release_layout import MAINTAINER
 from screen_texts import FIRST_GREATER, transcript
 from sources import copy_sources, why_no_git_clone
@@ -41,7 +41,7 @@ class FreshMachineTest:
 
     def test_as_root(self):
         root = new_machine(self, self.image)
-        self.copy_checkout(root, "/root", 0)
+        self.copy_checkout(root, home_in(root), 0)
         self.assertDialogue(in_machine(root, f"cd ~/stringvergleich && {documents.START}",
                                             stdin_bytes=b"Haus\nHand\n\n"))
 

@@ -30,16 +30,14 @@ PLAIN_TARGET = "/mnt"
 # The tests' cache, a folder of this name in the user's cache folder.
 CACHE_NAME = "stringvergleich"
 CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), CACHE_NAME)
-# root's home in a machine, as on every Debian.
-MACHINE_ROOT_HOME = "/root"
 # The packages the machines download, kept for the next ones.
 ARCHIVES = os.path.join(CACHE, "apt-archives")
 # Where a machine's apt keeps the packages it downloads.
 MACHINE_ARCHIVES = "var/cache/apt/archives"
 # Where debootstrap keeps a script for each suite it can make.
 DEBOOTSTRAP_SCRIPTS = os.path.join(os.environ.get("DEBOOTSTRAP_DIR", "/usr/share/debootstrap"), "scripts")
-# The user that the tests make in a machine, and its home.
-USER, USER_HOME = "user", "/home/user"
+# The user that the tests make in a machine.
+USER = "user"
 
 
 def archive_address():
@@ -194,15 +192,26 @@ def share_packages(source, target):
             os.replace(partial, copy)
 
 
+def home_in(root, user="root"):
+    """A user's home in the machine, as the machine's /etc/passwd has it."""
+    with open(os.path.join(root, "etc", "passwd")) as file:
+        for line in file:
+            name, _, _, _, _, home, _ = line.rstrip("\n").split(":")
+            if name == user:
+                return home
+    raise AssertionError(f"the machine has no user {user}")
+
+
 def new_user(root):
     """Makes the tests' user in the machine: its (uid, home). Its home is
     closed to others on every release, as Debian 13 makes a new user's
     (Debian 12's useradd leaves it open)."""
-    done = in_machine(root, f"useradd --create-home --shell /bin/bash {USER} && chmod 0700 {USER_HOME} "
-                            f"&& id -u {USER}")
+    done = in_machine(root, f"useradd --create-home --shell /bin/bash {USER} && id -u {USER}")
     if done.returncode != 0:
         raise AssertionError(f"useradd failed: {done.stderr.decode(errors='replace')}")
-    return int(done.stdout), USER_HOME
+    home = home_in(root, USER)
+    os.chmod(root + home, 0o700)
+    return int(done.stdout), home
 
 
 def in_machine(root, command, user=None, stdin_bytes=b"", timeout=900, arguments=()):
@@ -211,7 +220,7 @@ def in_machine(root, command, user=None, stdin_bytes=b"", timeout=900, arguments
     HOME and PATH alone; for up to timeout seconds, scaled. The mounts live
     in a namespace of their own, which ends with the command: nothing stays
     mounted, however it ends."""
-    options, home = ["--userspec=0:0"], MACHINE_ROOT_HOME
+    options, home = ["--userspec=0:0"], home_in(root)
     if user:
         options, home = [f"--userspec={user[0]}:{user[0]}", f"--groups={user[0]}"], user[1]
     done = run_in_session(["unshare", "--mount", "--propagation", "private", "sh", "-c",
